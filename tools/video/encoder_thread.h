@@ -19,7 +19,7 @@ namespace love::video {
 
 class EncoderThread final : public FrameSink {
 public:
-    static constexpr std::size_t kQueuedFrames = 6;
+    static constexpr std::size_t kQueuedFrames = 4;
 
     explicit EncoderThread(MediaWriter& writer);
     ~EncoderThread() override;  // stops the thread; a file not finished stays unfinished

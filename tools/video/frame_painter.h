@@ -20,8 +20,10 @@ public:
     FramePainter(const FramePainter&) = delete;
     FramePainter& operator=(const FramePainter&) = delete;
 
-    // These board pixels (0x00RRGGBB) changed in `area`; key: the colour shown as see-through.
-    void boardChanged(const platform::PixelView& board, platform::Rect area, std::optional<std::uint32_t> keyRgb);
+    // These board pixels (0x00RRGGBB) changed in `area`; key: the colour shown as see-through;
+    // fillRgb: the area was filled with this one colour.
+    void boardChanged(const platform::PixelView& board, platform::Rect area, std::optional<std::uint32_t> keyRgb,
+                      std::optional<std::uint32_t> fillRgb = std::nullopt);
 
     // The current picture as a YUV 4:2:0 frame (BT.709, limited range). The painter keeps it and
     // changes it later: a user takes a reference of its own (av_frame_ref) and may keep that.
@@ -32,15 +34,21 @@ public:
 
 private:
     static constexpr std::int32_t kBandRows = 16;
+    static constexpr int kRowAlignment = 64;
 
     SwsContext* converterFor(std::int32_t rows);
     void convertBand(std::int32_t band);
+    // A frame of the right shape whose buffers come from the pool, so they are reused once the
+    // encoder lets go of them instead of being allocated afresh for every changed frame.
+    FramePtr pooledFrame();
 
     platform::Size screen_;
     std::vector<std::uint32_t> backdrop_;
     std::vector<std::uint32_t> composed_;
     std::vector<bool> bandDirty_;  // by band of kBandRows rows
     bool anyDirty_ = true;
+    BufferPoolPtr pools_[3];
+    int strides_[3] = {};
     FramePtr frame_;
     ScaleContextPtr fullBand_;
     ScaleContextPtr lastBand_;  // the bottom band when the height is not a multiple of kBandRows

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tools/video/frame_painter.h"
-#include "tools/video/video_timeline.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -165,7 +164,7 @@ bool MediaWriter::writeSoundUntil(std::int64_t sampleFrame) {
 
 bool MediaWriter::writeFrame(AVFrame& picture, std::int64_t index) {
     if (failed_) return false;
-    if (music_ && !writeSoundUntil(index * music_->sampleRate() / format_.fps)) return false;
+    if (music_ && !writeSoundUntil(music_->sampleFramesFor(index, format_.fps))) return false;
     picture.pts = index;
     const int result = video_->send(*container_, &picture);
     if (result < 0) return fail("cannot encode the picture", result);
@@ -173,17 +172,14 @@ bool MediaWriter::writeFrame(AVFrame& picture, std::int64_t index) {
 }
 
 void MediaWriter::showEnded(std::int64_t micros) {
-    if (!music_) return;
-    const std::int64_t rate = music_->sampleRate();
-    const std::int64_t end = micros * rate / 1'000'000;
-    music_->setFade(end, end + VideoTimeline::kHoldMicros * rate / 1'000'000);
+    if (music_) music_->fadeOutAfter(micros);
 }
 
 bool MediaWriter::finish(std::int64_t frameCount) {
     if (failed_) return false;
     int result = 0;
     if (sound_) {
-        if (!writeSoundUntil(frameCount * music_->sampleRate() / format_.fps)) return false;
+        if (!writeSoundUntil(music_->sampleFramesFor(frameCount, format_.fps))) return false;
         result = soundFrames_.flush([this](AVFrame& frame) { return sound_->send(*container_, &frame); });
         if (result < 0) return fail("cannot encode the sound", result);
         result = sound_->send(*container_, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "tools/video/video_timeline.h"
 #include "windows/media.h"
 #include "windows/music_player.h"
 
@@ -44,6 +45,15 @@ std::optional<MusicTrack> MusicTrack::carried() { return fromWave(windows::showM
 void MusicTrack::setFade(std::int64_t fadeFrom, std::int64_t silentFrom) {
     fadeFrom_ = fadeFrom;
     silentFrom_ = std::max(silentFrom, fadeFrom);
+}
+
+void MusicTrack::fadeOutAfter(std::int64_t showEndMicros) {
+    const std::int64_t end = showEndMicros * sampleRate_ / 1'000'000;
+    setFade(end, end + VideoTimeline::kHoldMicros * sampleRate_ / 1'000'000);
+}
+
+std::int64_t MusicTrack::sampleFramesFor(std::int64_t videoFrames, std::int32_t fps) const {
+    return videoFrames * sampleRate_ / fps;
 }
 
 void MusicTrack::render(std::int64_t first, std::int64_t count, std::vector<std::int16_t>& out) const {

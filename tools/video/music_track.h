@@ -22,6 +22,10 @@ public:
 
     // From the sample frame `fadeFrom` on, the music fades out and is silent from `silentFrom` on.
     void setFade(std::int64_t fadeFrom, std::int64_t silentFrom);
+    // The show ended at this video time (µs): the music fades out over the held last picture.
+    void fadeOutAfter(std::int64_t showEndMicros);
+    // The sample frames that last as long as this many video frames.
+    std::int64_t sampleFramesFor(std::int64_t videoFrames, std::int32_t fps) const;
 
     // Sample frames [first, first + count) of the video's sound, interleaved 16-bit.
     void render(std::int64_t first, std::int64_t count, std::vector<std::int16_t>& out) const;

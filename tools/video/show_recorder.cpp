@@ -45,7 +45,7 @@ void ShowRecorder::catchUp() {
     if (painter_ != nullptr && board_ != 0) {
         const platform::PixelView board = platform_.pixels(board_);
         for (std::size_t i = presentationsSeen_; i < presented.size(); ++i) {
-            if (presented[i].handle == board_) painter_->boardChanged(board, presented[i].area, keyRgb_);
+            if (presented[i].handle == board_) painter_->boardChanged(board, presented[i].area, keyRgb_, presented[i].fillRgb);
         }
     }
     presentationsSeen_ = presented.size();
