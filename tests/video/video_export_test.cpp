@@ -70,8 +70,11 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, std::optional<r
     waitpid(child, &status, 0);
     ProgramRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::ifstream in(errors);
-    run.stderrText.assign(std::istreambuf_iterator<char>(in), {});
+    {
+        std::ifstream in(errors);
+        run.stderrText.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(errors);
     return run;
 }
 
@@ -80,8 +83,13 @@ std::string capture(const std::vector<std::string>& arguments) {
     std::string command;
     for (const std::string& argument : arguments) command += "'" + argument + "' ";
     EXPECT_EQ(std::system((command + "> '" + out.string() + "'").c_str()), 0) << command;
-    std::ifstream in(out);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    {
+        std::ifstream in(out);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::remove(out);
+    return text;
 }
 
 struct StreamInfo {
@@ -272,7 +280,8 @@ Pixels boardOverBackdrop(const fs::path& png, const Pixels& backdrop) {
 class VideoExport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new fs::path(fs::path(::testing::TempDir()) / "video_export");
+        // Each test runs in a process of its own, and CTest runs them side by side.
+        folder_ = new fs::path(fs::path(::testing::TempDir()) / ("video_export_" + std::to_string(getpid())));
         fs::remove_all(*folder_);
         fs::create_directories(*folder_);
         rows_ = new std::string(capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "12000",
@@ -281,6 +290,7 @@ protected:
         export_ = new ProgramRun(runProgram({LOVE_VIDEO_TOOL, "--screen", "320x240", "--fps", "10", video().string()}));
     }
     static void TearDownTestSuite() {
+        fs::remove_all(*folder_);
         delete export_;
         delete rows_;
         delete folder_;

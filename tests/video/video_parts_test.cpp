@@ -242,6 +242,7 @@ TEST(Backdrop, FilesThatAreNotPicturesSayWhy) {
     EXPECT_THAT(std::get<std::string>(text), HasSubstr("is not a picture"));
     const auto directory = loadBackdropFile(folder.string());
     ASSERT_TRUE(std::holds_alternative<std::string>(directory));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Backdrop, StretchedToTheScreenWhateverTheProportions) {
@@ -320,6 +321,7 @@ TEST(OutputFile, NothingIsLeftUnlessCommittedAndTheOldFileStaysUntilThen) {
 
     EXPECT_FALSE(OutputFile::create((folder / "missing" / "show.mp4").string(), error));
     EXPECT_THAT(error, HasSubstr("missing"));
+    std::filesystem::remove_all(folder);
 }
 
 // --- the progress texts ---
