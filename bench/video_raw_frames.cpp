@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     RawFrames sink(frames.get());
     const ShowRunResult result = runShow(run, &painter, &sink);
     if (!result.ok || !sink.ok()) {
-        std::fprintf(stderr, "love-show-video-raw-frames: %s\n", result.ok ? "cannot write the frames" : result.problem.c_str());
+        std::fprintf(stderr, "love-show-video-raw-frames: %s\n",
+                     result.ok ? "cannot write the frames" : result.problem.c_str());
         return 1;
     }
 
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
     music->render(0, music->sampleFramesFor(result.frames, run.fps), pcm);
     if (std::fwrite(pcm.data(), sizeof pcm[0], pcm.size(), sound.get()) != pcm.size()) return 1;
 
-    std::printf("-f rawvideo -pix_fmt yuv420p -s %dx%d -r %d -i %s -f s16le -ar %d -ac %d -i %s", run.width,
-                run.height, run.fps, argv[5], music->sampleRate(), music->channels(), argv[6]);
+    std::printf("-f rawvideo -pix_fmt yuv420p -s %dx%d -r %d -i %s -f s16le -ar %d -ac %d -i %s", run.width, run.height,
+                run.fps, argv[5], music->sampleRate(), music->channels(), argv[6]);
     for (const std::string& argument : ffmpegOutputArguments(format)) std::printf(" %s", argument.c_str());
     std::printf("\n");
     return 0;

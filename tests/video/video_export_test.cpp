@@ -127,7 +127,8 @@ MediaInfo probe(const std::string& path) {
         s.frameRate = stream.avg_frame_rate;
         s.sampleRate = stream.codecpar->sample_rate;
         s.channels = stream.codecpar->ch_layout.nb_channels;
-        s.seconds = stream.duration == AV_NOPTS_VALUE ? 0 : static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+        s.seconds =
+            stream.duration == AV_NOPTS_VALUE ? 0 : static_cast<double>(stream.duration) * av_q2d(stream.time_base);
         info.streams[stream.codecpar->codec_type] = s;
     }
     avformat_close_input(&raw);
@@ -176,8 +177,8 @@ std::map<std::int64_t, Pixels> pictures(const std::string& path, const std::vect
         const std::int64_t at = number++;
         if (std::find(wanted.begin(), wanted.end(), at) == wanted.end()) return;
         ScaleContextPtr toRgb(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                             frame.width, frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr,
-                                             nullptr, nullptr));
+                                             frame.width, frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
+                                             nullptr));
         const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(toRgb.get(), coefficients, frame.color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0,
                                  1 << 16, 1 << 16);
@@ -249,7 +250,8 @@ double plainlyDifferent(const Pixels& a, const Pixels& b) {
                 for (int x = left; x < left + kBlock; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
                     for (int c = 0; c < 3; ++c) {
-                        sums[c] += static_cast<int>((a[i] >> (8 * c)) & 0xFF) - static_cast<int>((b[i] >> (8 * c)) & 0xFF);
+                        sums[c] +=
+                            static_cast<int>((a[i] >> (8 * c)) & 0xFF) - static_cast<int>((b[i] >> (8 * c)) & 0xFF);
                     }
                 }
             }
@@ -284,9 +286,9 @@ protected:
         folder_ = new fs::path(fs::path(::testing::TempDir()) / ("video_export_" + std::to_string(getpid())));
         fs::remove_all(*folder_);
         fs::create_directories(*folder_);
-        rows_ = new std::string(capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "12000",
-                                         (*folder_ / "at12000.png").string(), "--png", "11800",
-                                         (*folder_ / "at11800.png").string()}));
+        rows_ = new std::string(
+            capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "12000", (*folder_ / "at12000.png").string(),
+                     "--png", "11800", (*folder_ / "at11800.png").string()}));
         export_ = new ProgramRun(runProgram({LOVE_VIDEO_TOOL, "--screen", "320x240", "--fps", "10", video().string()}));
     }
     static void TearDownTestSuite() {
@@ -496,7 +498,8 @@ TEST_F(VideoExport, FailuresLeaveNoFileAndAnOldFileStaysAsItWas) {
 }
 
 TEST_F(VideoExport, HelpAndVersion) {
-    EXPECT_THAT(capture({LOVE_VIDEO_TOOL, "--version"}), ::testing::StartsWith("love-show-video " LOVE_SHOW_VERSION "\n"));
+    EXPECT_THAT(capture({LOVE_VIDEO_TOOL, "--version"}),
+                ::testing::StartsWith("love-show-video " LOVE_SHOW_VERSION "\n"));
     EXPECT_THAT(capture({LOVE_VIDEO_TOOL, "--help"}), HasSubstr("--background FILE"));
 }
 

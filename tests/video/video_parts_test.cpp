@@ -28,9 +28,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::variant<Command, UsageError> parse(std::vector<std::string_view> arguments) {
-    return parseCommandLine(arguments);
-}
+std::variant<Command, UsageError> parse(std::vector<std::string_view> arguments) { return parseCommandLine(arguments); }
 
 // --- the command line ---
 
@@ -45,8 +43,8 @@ TEST(VideoOptions, DefaultsAndEveryOption) {
     EXPECT_FALSE(d.background.has_value());
     EXPECT_EQ(d.container, Container::Mp4);
 
-    const auto all = parse({"--screen", "2x8192", "--fps=120", "--tick", "4294967295", "--background", "b.png",
-                            "out/Show.WEBM"});
+    const auto all =
+        parse({"--screen", "2x8192", "--fps=120", "--tick", "4294967295", "--background", "b.png", "out/Show.WEBM"});
     ASSERT_TRUE(std::holds_alternative<Command>(all));
     const Options& o = std::get<Command>(all).options;
     EXPECT_EQ(o.width, 2);
@@ -115,10 +113,10 @@ TEST(VideoTimeline, FramesBeforeATimeCountFromFrameZero) {
     const VideoTimeline timeline(30, 1920);
     EXPECT_EQ(timeline.framesBefore(-5), 0);
     EXPECT_EQ(timeline.framesBefore(0), 0);
-    EXPECT_EQ(timeline.framesBefore(1), 1);            // frame 0 shows time 0
-    EXPECT_EQ(timeline.framesBefore(33'333), 1);       // frame 1 is at 33,333.3 µs
+    EXPECT_EQ(timeline.framesBefore(1), 1);       // frame 0 shows time 0
+    EXPECT_EQ(timeline.framesBefore(33'333), 1);  // frame 1 is at 33,333.3 µs
     EXPECT_EQ(timeline.framesBefore(33'334), 2);
-    EXPECT_EQ(timeline.framesBefore(1'000'000), 30);   // frame 30 is at exactly 1 s: not before it
+    EXPECT_EQ(timeline.framesBefore(1'000'000), 30);  // frame 30 is at exactly 1 s: not before it
     EXPECT_EQ(timeline.framesBefore(1'000'001), 31);
 }
 

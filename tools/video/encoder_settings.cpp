@@ -11,8 +11,8 @@ EncoderSettings encoderSettings(Container container) {
                     .muxer = "webm",
                     .audioRate = 48000,  // the rate Opus codes at
                     .audioBitRate = 128000,
-                    .videoOptions = {{"crf", "32"}, {"b", "0"}, {"deadline", "realtime"}, {"cpu-used", "8"},
-                                     {"row-mt", "1"}}};
+                    .videoOptions = {
+                        {"crf", "32"}, {"b", "0"}, {"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}}};
         case Container::Mp4:
             break;
     }
@@ -32,15 +32,24 @@ std::vector<std::string> ffmpegOutputArguments(const VideoFormat& format) {
         arguments.push_back(value);
     }
     const std::vector<std::string> rest = {
-        "-g",          std::to_string(format.fps * kKeyframeSeconds),
-        "-colorspace", "bt709",
-        "-color_primaries", "bt709",
-        "-color_trc",  "iec61966-2-1",
-        "-color_range", "tv",
-        "-c:a",        settings.audioEncoder,
-        "-ar",         std::to_string(settings.audioRate),
-        "-ac",         "2",
-        "-b:a",        std::to_string(settings.audioBitRate),
+        "-g",
+        std::to_string(format.fps * kKeyframeSeconds),
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "iec61966-2-1",
+        "-color_range",
+        "tv",
+        "-c:a",
+        settings.audioEncoder,
+        "-ar",
+        std::to_string(settings.audioRate),
+        "-ac",
+        "2",
+        "-b:a",
+        std::to_string(settings.audioBitRate),
     };
     arguments.insert(arguments.end(), rest.begin(), rest.end());
     if (format.container == Container::Mp4) {

@@ -24,8 +24,8 @@ FramePainter::FramePainter(platform::Size screen, std::vector<std::uint32_t> bac
         const int rows = plane == 0 ? screen.height : screen.height / 2;
         strides_[plane] = FFALIGN(width, kRowAlignment);
         // Room past the last row for encoders that read whole vectors.
-        pools_[plane].reset(av_buffer_pool_init(static_cast<std::size_t>(strides_[plane]) * rows + kRowAlignment,
-                                                av_buffer_alloc));
+        pools_[plane].reset(
+            av_buffer_pool_init(static_cast<std::size_t>(strides_[plane]) * rows + kRowAlignment, av_buffer_alloc));
         if (!pools_[plane]) throw std::bad_alloc();
     }
     frame_ = pooledFrame();
@@ -60,8 +60,8 @@ void FramePainter::boardChanged(const platform::PixelView& board, platform::Rect
     if (left >= right || top >= bottom) return;
     const auto width = static_cast<std::size_t>(right - left);
     for (std::int32_t y = top; y < bottom; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) +
-                                  static_cast<std::size_t>(left);
+        const std::size_t start =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(screen_.width) + static_cast<std::size_t>(left);
         std::uint32_t* target = &composed_[start];
         if (fillRgb && keyRgb && (*fillRgb & 0x00FFFFFFu) == *keyRgb) {
             // A clear: the backdrop shows through all of it.

@@ -24,7 +24,8 @@ constexpr std::int64_t kSoundChunk = 4096;
 // One encoder and the stream its packets go to.
 class MediaWriter::Stream {
 public:
-    Stream(AVStream* stream, CodecContextPtr codec) : stream_(stream), codec_(std::move(codec)), packet_(av_packet_alloc()) {}
+    Stream(AVStream* stream, CodecContextPtr codec)
+        : stream_(stream), codec_(std::move(codec)), packet_(av_packet_alloc()) {}
 
     AVCodecContext& codec() { return *codec_; }
 
@@ -111,7 +112,8 @@ std::unique_ptr<MediaWriter> MediaWriter::open(const std::string& path, const Vi
     // The sound.
     if (w.music_) {
         const AVCodec* soundCodec = avcodec_find_encoder_by_name(settings.audioEncoder);
-        if (soundCodec == nullptr) return failed(std::string("no ") + settings.audioEncoder + " encoder in this FFmpeg", 0);
+        if (soundCodec == nullptr)
+            return failed(std::string("no ") + settings.audioEncoder + " encoder in this FFmpeg", 0);
         CodecContextPtr sound(avcodec_alloc_context3(soundCodec));
         if (!sound) return failed("out of memory", AVERROR(ENOMEM));
         sound->sample_fmt = soundCodec->sample_fmts != nullptr ? soundCodec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;

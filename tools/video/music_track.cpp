@@ -66,13 +66,14 @@ void MusicTrack::render(std::int64_t first, std::int64_t count, std::vector<std:
         if (fadeFrom_ && frame >= *fadeFrom_) {
             const std::int64_t length = silentFrom_ - *fadeFrom_;
             const double progress =
-                length <= 0 ? 1.0 : std::min(1.0, static_cast<double>(frame - *fadeFrom_) / static_cast<double>(length));
+                length <= 0 ? 1.0
+                            : std::min(1.0, static_cast<double>(frame - *fadeFrom_) / static_cast<double>(length));
             gain = 0.5 * (1.0 + std::cos(std::numbers::pi * progress));  // a smooth fade, silent at its end
         }
         for (std::int32_t c = 0; c < channels_; ++c) {
-            const std::size_t at = (static_cast<std::size_t>(inPass) * static_cast<std::size_t>(channels_) +
-                                    static_cast<std::size_t>(c)) *
-                                   2;
+            const std::size_t at =
+                (static_cast<std::size_t>(inPass) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)) *
+                2;
             const auto sample = static_cast<std::int16_t>(readLe(samples_, at, 2));
             out[static_cast<std::size_t>(i * channels_ + c)] =
                 gain == 1.0 ? sample : static_cast<std::int16_t>(std::lround(sample * gain));

@@ -35,7 +35,8 @@ void watchSignals(const std::string& temporary) {
 }
 
 void unwatchSignals() {
-    for (std::size_t i = 0; i < std::size(kCleanedSignals); ++i) sigaction(kCleanedSignals[i], &previousActions[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kCleanedSignals); ++i)
+        sigaction(kCleanedSignals[i], &previousActions[i], nullptr);
     pendingPath[0] = '\0';
 }
 

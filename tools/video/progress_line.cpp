@@ -35,8 +35,9 @@ std::string progressText(std::int64_t done, std::int64_t total, std::chrono::mil
     total = std::max<std::int64_t>(total, 1);
     done = std::clamp<std::int64_t>(done, 0, total);
     char text[128];
-    std::snprintf(text, sizeof text, "%3lld%%  %lld/%lld frames  %s elapsed", static_cast<long long>(done * 100 / total),
-                  static_cast<long long>(done), static_cast<long long>(total), clockText(elapsed).c_str());
+    std::snprintf(text, sizeof text, "%3lld%%  %lld/%lld frames  %s elapsed",
+                  static_cast<long long>(done * 100 / total), static_cast<long long>(done),
+                  static_cast<long long>(total), clockText(elapsed).c_str());
     std::string line = text;
     if (done > 0) {
         const auto left = std::chrono::milliseconds(elapsed.count() * (total - done) / done);

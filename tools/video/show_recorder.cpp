@@ -10,14 +10,15 @@ ShowRecorder::ShowRecorder(platform::headless::HeadlessPlatform& platform, Video
     : platform_(platform), timeline_(timeline), painter_(painter), sink_(sink) {}
 
 void ShowRecorder::listenForMusic() {
-    platform_.setAudio(true, [this](std::span<const std::uint8_t>, platform::AudioDoneCallback)
-                                 -> std::unique_ptr<platform::AudioOutput> {
-        if (!musicStartMs_) {
-            musicStartMs_ = platform_.now();
-            timeline_.setOrigin(*musicStartMs_);
-        }
-        return nullptr;
-    });
+    platform_.setAudio(
+        true,
+        [this](std::span<const std::uint8_t>, platform::AudioDoneCallback) -> std::unique_ptr<platform::AudioOutput> {
+            if (!musicStartMs_) {
+                musicStartMs_ = platform_.now();
+                timeline_.setOrigin(*musicStartMs_);
+            }
+            return nullptr;
+        });
 }
 
 void ShowRecorder::findBoard() {
@@ -45,7 +46,8 @@ void ShowRecorder::catchUp() {
     if (painter_ != nullptr && board_ != 0) {
         const platform::PixelView board = platform_.pixels(board_);
         for (std::size_t i = presentationsSeen_; i < presented.size(); ++i) {
-            if (presented[i].handle == board_) painter_->boardChanged(board, presented[i].area, keyRgb_, presented[i].fillRgb);
+            if (presented[i].handle == board_)
+                painter_->boardChanged(board, presented[i].area, keyRgb_, presented[i].fillRgb);
         }
     }
     presentationsSeen_ = presented.size();

@@ -17,8 +17,8 @@ struct ShowRunSettings {
 };
 
 struct ShowRunResult {
-    bool ok = false;         // the show ran to its end with exit code 0
-    std::string problem;     // otherwise, why not
+    bool ok = false;          // the show ran to its end with exit code 0
+    std::string problem;      // otherwise, why not
     std::int64_t frames = 0;  // the video's frames, the held last picture included
     std::int64_t showEndMicros = 0;
 };

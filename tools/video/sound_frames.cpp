@@ -51,8 +51,8 @@ int SoundFrames::convert(const std::int16_t* pcm, std::int64_t count) {
     int result = av_samples_alloc_array_and_samples(&converted.planes, nullptr, layout_.nb_channels, room, format_, 0);
     if (result < 0) return result;
     const auto* in = reinterpret_cast<const std::uint8_t*>(pcm);
-    result = swr_convert(resampler_.get(), converted.planes, room, pcm != nullptr ? &in : nullptr,
-                         static_cast<int>(count));
+    result =
+        swr_convert(resampler_.get(), converted.planes, room, pcm != nullptr ? &in : nullptr, static_cast<int>(count));
     if (result <= 0) return result;
     return av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted.planes), result) < result
                ? AVERROR(ENOMEM)

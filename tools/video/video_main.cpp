@@ -66,7 +66,8 @@ int exportVideo(const Options& options) {
     std::string error;
     const std::unique_ptr<OutputFile> file = OutputFile::create(options.output, error);
     if (!file) return say(kExitFailed, error);
-    std::unique_ptr<MediaWriter> writer = MediaWriter::open(file->temporaryPath(), format, MusicTrack::carried(), error);
+    std::unique_ptr<MediaWriter> writer =
+        MediaWriter::open(file->temporaryPath(), format, MusicTrack::carried(), error);
     if (!writer) return say(kExitFailed, "cannot write '" + options.output + "': " + error);
 
     ShowRunResult result;
@@ -84,8 +85,7 @@ int exportVideo(const Options& options) {
     if (!file->commit(error)) return say(kExitFailed, error);
 
     const double seconds = static_cast<double>(result.frames) / options.fps;
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char line[512];
     std::snprintf(line, sizeof line, "wrote %s: %.2f s, %dx%d at %d fps, %s, in %.1f s", options.output.c_str(),
                   seconds, options.width, options.height, options.fps, sizeText(fileSize(options.output)).c_str(),

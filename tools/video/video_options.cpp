@@ -35,10 +35,10 @@ std::string quoted(std::string_view value) {
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                      });
+    return std::equal(
+        suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
 }
 
 }  // namespace
@@ -95,7 +95,8 @@ std::variant<Command, UsageError> parseCommandLine(std::span<const std::string_v
             const std::optional<std::string_view> size = takeValue();
             if (!size) return UsageError{"--screen needs a value WxH"};
             const std::size_t x = size->find('x');
-            const std::optional<std::int32_t> width = x == std::string_view::npos ? std::nullopt : parseSide(size->substr(0, x));
+            const std::optional<std::int32_t> width =
+                x == std::string_view::npos ? std::nullopt : parseSide(size->substr(0, x));
             const std::optional<std::int32_t> height =
                 x == std::string_view::npos ? std::nullopt : parseSide(size->substr(x + 1));
             if (!width || !height) {
