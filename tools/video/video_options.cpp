@@ -2,25 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+
+#include "tools/command_line/whole_number.h"
 
 namespace love::video {
 namespace {
 
-// A whole decimal number, digits only, no sign and nothing after it.
-template <typename Number>
-std::optional<Number> parseNumber(std::string_view text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+using tools::parseWholeNumber;
 
 std::optional<std::int32_t> parseSide(std::string_view text) {
-    const std::optional<std::int32_t> side = parseNumber<std::int32_t>(text);
+    const std::optional<std::int32_t> side = parseWholeNumber<std::int32_t>(text);
     if (!side || *side < 2 || *side > kLargestSide || *side % 2 != 0) return std::nullopt;
     return side;
 }
@@ -108,7 +99,7 @@ std::variant<Command, UsageError> parseCommandLine(std::span<const std::string_v
         } else if (name == "--fps") {
             const std::optional<std::string_view> text = takeValue();
             if (!text) return UsageError{"--fps needs a value"};
-            const std::optional<std::int32_t> fps = parseNumber<std::int32_t>(*text);
+            const std::optional<std::int32_t> fps = parseWholeNumber<std::int32_t>(*text);
             if (!fps || *fps < 1 || *fps > kLargestFps) {
                 return UsageError{"--fps " + quoted(*text) + ": want a whole number from 1 to " +
                                   std::to_string(kLargestFps)};
@@ -117,7 +108,7 @@ std::variant<Command, UsageError> parseCommandLine(std::span<const std::string_v
         } else if (name == "--tick") {
             const std::optional<std::string_view> text = takeValue();
             if (!text) return UsageError{"--tick needs a value"};
-            const std::optional<std::uint32_t> tick = parseNumber<std::uint32_t>(*text);
+            const std::optional<std::uint32_t> tick = parseWholeNumber<std::uint32_t>(*text);
             if (!tick) return UsageError{"--tick " + quoted(*text) + ": want a whole number from 0 to 4294967295"};
             options.startTick = *tick;
         } else if (name == "--background") {
