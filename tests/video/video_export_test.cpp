@@ -481,6 +481,7 @@ TEST_F(VideoExport, FailuresLeaveNoFileAndAnOldFileStaysAsItWas) {
         {{tool, "--background", (here / "nothing.png").string(), kept}, {}, 2, "--background"},
         {{tool, "--screen", "64x48", "/proc/no-such-folder/show.mp4"}, {}, 1, "cannot create a file in"},
         {{tool, "--screen", "64x48", (here / "missing" / "show.mp4").string()}, {}, 1, "cannot create a file in"},
+        {{tool, "--screen", "64x48", here.string() + "/kept.mp4/"}, {}, 2, "must end in .mp4 or .webm"},
         // The disk fills up half way: the file written so far goes, the old one stays.
         {{tool, "--screen", "64x48", "--fps", "5", kept}, 40'000, 1, "cannot write"},
         {{tool, "--screen", "64x48", "--fps", "5", (here / "show.webm").string()}, 40'000, 1, "cannot write"},

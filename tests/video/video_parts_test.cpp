@@ -319,6 +319,9 @@ TEST(OutputFile, NothingIsLeftUnlessCommittedAndTheOldFileStaysUntilThen) {
 
     EXPECT_FALSE(OutputFile::create((folder / "missing" / "show.mp4").string(), error));
     EXPECT_THAT(error, HasSubstr("missing"));
+    std::filesystem::create_directory(folder / "taken.mp4");
+    EXPECT_FALSE(OutputFile::create((folder / "taken.mp4").string(), error));
+    EXPECT_THAT(error, HasSubstr("is a folder"));
     std::filesystem::remove_all(folder);
 }
 

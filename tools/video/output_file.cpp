@@ -64,6 +64,12 @@ std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, std::str
         error = "'" + path + "' names a folder, not a file";
         return nullptr;
     }
+    // Found now rather than after the whole export, when the finished file could not take the name.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        error = "'" + path + "' is a folder";
+        return nullptr;
+    }
     if (path.size() + 16 >= sizeof pendingPath) {
         error = "the path '" + path + "' is too long";
         return nullptr;
