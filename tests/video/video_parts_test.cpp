@@ -221,9 +221,23 @@ TEST(Backdrop, ReadsPngAndEveryFormatOfTheProgram) {
     EXPECT_EQ(photo->width, 800);
     EXPECT_EQ(photo->height, 599);
 
+    // An empty data chunk before the first one holds nothing and changes nothing.
+    std::vector<std::uint8_t> emptyFirst = png;
+    const auto data = std::search(emptyFirst.begin(), emptyFirst.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(data, emptyFirst.end());
+    emptyFirst.insert(data - 4, {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E});
+    const std::optional<runtime::Picture> same = decodeBackdrop(emptyFirst);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->pixels, picture->pixels);
+
     std::vector<std::uint8_t> cut = png;
     cut.resize(cut.size() / 2);
     EXPECT_FALSE(decodeBackdrop(cut));
+    // A chunk that claims more than the file holds: refused before anything is allocated for it.
+    std::vector<std::uint8_t> boasting = png;
+    const auto claimed = std::search(boasting.begin(), boasting.end(), std::begin("IDAT"), std::end("IDAT") - 1) - 4;
+    std::fill(claimed, claimed + 4, 0x7F);
+    EXPECT_FALSE(decodeBackdrop(boasting));
     EXPECT_FALSE(decodeBackdrop(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 }
 

@@ -41,8 +41,45 @@ bool isPng(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= sizeof kSignature && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
+std::uint32_t readBe32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+}
+
+// What stb_image must not be shown of a PNG: a chunk that claims more bytes than the file holds
+// (it allocates the claimed size before it reads: gigabytes for a few bytes of input), and empty
+// data chunks, which hold nothing but which it copies from a null buffer when one comes first.
+struct PngPreparation {
+    bool refuse = false;
+    std::optional<std::vector<std::uint8_t>> rewritten;  // without the empty data chunks
+};
+
+PngPreparation preparePng(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + 8);
+    bool dropped = false;
+    std::size_t at = 8;
+    // Each chunk: its length, its type, its data and a check value.
+    while (at + 12 <= bytes.size()) {
+        const std::size_t length = readBe32(bytes, at);
+        if (length > bytes.size() - at - 12) return {.refuse = true};
+        if (length == 0 && std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
+            dropped = true;
+        } else {
+            kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+        }
+        at += 12 + length;
+    }
+    if (!dropped) return {};
+    kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return {.rewritten = std::move(kept)};
+}
+
 std::optional<runtime::Picture> decodePng(std::span<const std::uint8_t> bytes) {
     if (!isPng(bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    const PngPreparation prepared = preparePng(bytes);
+    if (prepared.refuse) return std::nullopt;
+    if (prepared.rewritten) return decodePng(*prepared.rewritten);  // needs nothing the second time
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int width = 0;
