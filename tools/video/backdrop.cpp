@@ -61,7 +61,7 @@ PngPreparation preparePng(std::span<const std::uint8_t> bytes) {
     // Each chunk: its length, its type, its data and a check value.
     while (at + 12 <= bytes.size()) {
         const std::size_t length = readBe32(bytes, at);
-        if (length > bytes.size() - at - 12) return {.refuse = true};
+        if (length > bytes.size() - at - 12) return {.refuse = true, .rewritten = std::nullopt};
         if (length == 0 && std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
             dropped = true;
         } else {
@@ -72,7 +72,7 @@ PngPreparation preparePng(std::span<const std::uint8_t> bytes) {
     }
     if (!dropped) return {};
     kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
-    return {.rewritten = std::move(kept)};
+    return {.refuse = false, .rewritten = std::move(kept)};
 }
 
 std::optional<runtime::Picture> decodePng(std::span<const std::uint8_t> bytes) {
