@@ -91,15 +91,7 @@ grep -qx 'dpi 144' <<<"$aware" || fail "the prefix is not at 144 DPI"
 
 wine_run "$exe" &
 program=$!
-show_window=""
-for _ in $(seq 200); do
-    for id in $(xdotool search --class 'love-show' 2>/dev/null || true); do
-        geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
-        [ "$geometry" = "${x_width}x${x_height}" ] && show_window=$id
-    done
-    [ -n "$show_window" ] && break
-    sleep 0.05
-done
+show_window=$(wait_for_show_window "${x_width}x${x_height}") || show_window=""
 windows=$(wine_run "$probe" screen aware | tr -d '\r' | grep '^window' || true)
 note "love-show's windows as an aware program sees them:"
 note "$windows"
