@@ -286,10 +286,14 @@ protected:
         folder_ = new fs::path(fs::path(::testing::TempDir()) / ("video_export_" + std::to_string(getpid())));
         fs::remove_all(*folder_);
         fs::create_directories(*folder_);
+        // A tick near the clock's wrap: the random roses must fall as the trace tool's fall.
         rows_ = new std::string(
-            capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "12000", (*folder_ / "at12000.png").string(),
-                     "--png", "11800", (*folder_ / "at11800.png").string()}));
-        export_ = new ProgramRun(runProgram({LOVE_VIDEO_TOOL, "--screen", "320x240", "--fps", "10", video().string()}));
+            capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--tick", kTick, "--png", "12000",
+                     (*folder_ / "at12000.png").string(), "--png", "11800", (*folder_ / "at11800.png").string(),
+                     "--png", "46000", (*folder_ / "at46000.png").string()}));
+        capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "46000", (*folder_ / "at46000_tick0.png").string()});
+        export_ = new ProgramRun(
+            runProgram({LOVE_VIDEO_TOOL, "--screen", "320x240", "--fps", "10", "--tick", kTick, video().string()}));
     }
     static void TearDownTestSuite() {
         fs::remove_all(*folder_);
@@ -298,6 +302,7 @@ protected:
         delete folder_;
     }
 
+    static constexpr const char* kTick = "4294960000";
     static fs::path video() { return *folder_ / "show.mp4"; }
     static const fs::path& folder() { return *folder_; }
 
@@ -391,6 +396,18 @@ TEST_F(VideoExport, TheFrameTwelveSecondsInIsTheTraceToolsBoardOverTheBackdrop) 
     EXPECT_LT(difference(frame, expected), 6.0);
     EXPECT_LT(plainlyDifferent(frame, expected), 0.01);
     EXPECT_GT(plainlyDifferent(frame, early), 0.03);
+}
+
+TEST_F(VideoExport, TheRandomRosesFallAsTheTraceToolsDoForTheSameTick) {
+    ASSERT_EQ(export_->exitCode, 0) << export_->stderrText;
+    const Pixels behind = backdrop();
+    // 46 s in, every rose is scattered and the wipe is still to come.
+    const Pixels expected = boardOverBackdrop(folder() / "at46000.png", behind);
+    const Pixels otherTick = boardOverBackdrop(folder() / "at46000_tick0.png", behind);
+    const std::map<std::int64_t, Pixels> frames = pictures(video().string(), {46 * kFps});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_LT(plainlyDifferent(frames.at(46 * kFps), expected), 0.01);
+    EXPECT_GT(plainlyDifferent(frames.at(46 * kFps), otherTick), 0.05);
 }
 
 TEST_F(VideoExport, FramesDuringTheWipeArePartlyWiped) {
