@@ -32,6 +32,7 @@ set(LOVE_METAINFO ${LOVE_PACKAGING_OUT}/${LOVE_APP_ID}.metainfo.xml)
 configure_file(${LOVE_PACKAGING_SOURCE}/love-show.desktop.in ${LOVE_DESKTOP_ENTRY} @ONLY)
 configure_file(${LOVE_PACKAGING_SOURCE}/metainfo.xml.in ${LOVE_METAINFO} @ONLY)
 configure_file(${LOVE_PACKAGING_SOURCE}/love-show.6.in ${LOVE_PACKAGING_OUT}/love-show.6 @ONLY)
+configure_file(${LOVE_PACKAGING_SOURCE}/love-show-video.1.in ${LOVE_PACKAGING_OUT}/love-show-video.1 @ONLY)
 configure_file(${LOVE_PACKAGING_SOURCE}/changelog.in ${LOVE_PACKAGING_OUT}/changelog @ONLY)
 configure_file(${LOVE_PACKAGING_SOURCE}/copyright ${LOVE_PACKAGING_OUT}/copyright @ONLY)
 install(FILES ${LOVE_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -39,15 +40,19 @@ install(FILES ${LOVE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${LOVE_PACKAGING_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages and changelogs are installed compressed, without a time stamp in the gzip header.
-set(compressed ${LOVE_PACKAGING_OUT}/love-show.6.gz ${LOVE_PACKAGING_OUT}/changelog.gz)
+set(compressed ${LOVE_PACKAGING_OUT}/love-show.6.gz ${LOVE_PACKAGING_OUT}/love-show-video.1.gz ${LOVE_PACKAGING_OUT}/changelog.gz)
 add_custom_command(
   OUTPUT ${compressed}
-  COMMAND gzip -9 -n -k -f ${LOVE_PACKAGING_OUT}/love-show.6 ${LOVE_PACKAGING_OUT}/changelog
-  DEPENDS ${LOVE_PACKAGING_OUT}/love-show.6 ${LOVE_PACKAGING_OUT}/changelog
+  COMMAND gzip -9 -n -k -f ${LOVE_PACKAGING_OUT}/love-show.6 ${LOVE_PACKAGING_OUT}/love-show-video.1
+          ${LOVE_PACKAGING_OUT}/changelog
+  DEPENDS ${LOVE_PACKAGING_OUT}/love-show.6 ${LOVE_PACKAGING_OUT}/love-show-video.1 ${LOVE_PACKAGING_OUT}/changelog
   COMMENT "Compressing the manual page and the changelog"
   VERBATIM)
 add_custom_target(love_compressed_docs ALL DEPENDS ${compressed})
 install(FILES ${LOVE_PACKAGING_OUT}/love-show.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+if(TARGET love-show-video)
+  install(FILES ${LOVE_PACKAGING_OUT}/love-show-video.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${LOVE_PACKAGING_OUT}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(TARGET love_icon_pngs)

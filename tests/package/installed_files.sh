@@ -44,9 +44,14 @@ echo "256 px icon: centre $centre, corner alpha $corner"
 [[ $centre == srgba\(2[0-9][0-9],* ]] || [[ $centre == srgb\(2[0-9][0-9],* ]] || fail "the icon's centre is not red: $centre"
 [ "$corner" = 0 ] || fail "the icon's corner is not transparent"
 
-[ -f "$files/usr/share/man/man6/love-show.6.gz" ] || fail "no manual page"
-man_text=$(zcat "$files/usr/share/man/man6/love-show.6.gz" | groff -man -Tutf8 2>&1 >/dev/null || true)
-[ -z "$man_text" ] || fail "groff complains about the manual page: $man_text"
+# Every installed program has a manual page that groff reads without a complaint.
+for program in "$files"/usr/bin/*; do
+    name=$(basename "$program")
+    page=$(ls "$files"/usr/share/man/man[16]/"$name".[16].gz 2>/dev/null | head -n 1)
+    [ -n "$page" ] || fail "no manual page for $name"
+    man_text=$(zcat "$page" | groff -man -Tutf8 2>&1 >/dev/null || true)
+    [ -z "$man_text" ] || fail "groff complains about the manual page of $name: $man_text"
+done
 [ -f "$files/usr/share/doc/love-show/copyright" ] || fail "no copyright file"
 
 metainfo=$files/usr/share/metainfo/$app_id.metainfo.xml
