@@ -46,6 +46,7 @@
 
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/x11/x11_image.h"
 
 namespace love::platform::x11 {
@@ -81,7 +82,7 @@ struct Atoms {
         utf8String;
 };
 
-class X11Platform final : public Platform, private emulated::LayeredWindowHost {
+class X11Platform final : public posix::PosixPlatform, private emulated::LayeredWindowHost {
 public:
     // Null (with a line on stderr) when there is no display or it lacks SHAPE.
     static std::unique_ptr<X11Platform> open();
@@ -116,11 +117,7 @@ public:
 
     Size screenSize() const override;
     int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
-    std::uint32_t tickCount() const override;
     void sleep(std::uint32_t milliseconds) override;
-    std::string programFolder() const override;
-    void setWorkingDirectory(const std::string& folder) override;
-    [[noreturn]] void terminate(int exitCode) override;
 
     LibraryHandle loadLibrary(std::string_view name) override;
     void freeLibrary(LibraryHandle library) override;
@@ -196,7 +193,6 @@ private:
     bool deliverDueTimer();
     int millisecondsToNextTimer() const;
     void waitForInput(int timeoutMs);
-    void checkSignals();
 
     // X callbacks
     static int onXError(Display*, XErrorEvent*);
@@ -221,7 +217,6 @@ private:
     std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus
     MessageBoxWindow* openBox_ = nullptr;
-    int signalPipe_[2] = {-1, -1};
     std::vector<std::uint32_t> row_;  // scratch for one composed row
     emulated::EmulatedLibraries libraries_{*this};
 };

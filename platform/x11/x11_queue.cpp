@@ -49,13 +49,13 @@ bool X11Platform::deliverDueTimer() {
 void X11Platform::waitForInput(int timeoutMs) {
     if (!live()) return;
     XFlush(display_);
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd(), POLLIN, 0}};
     ::poll(fds, 2, timeoutMs);
 }
 
 bool X11Platform::waitAndDispatch() {
     for (;;) {
-        checkSignals();
+        endOnSignal(sink_);
         if (!posted_.empty()) {
             const Posted request = posted_.front();
             posted_.pop_front();
@@ -75,7 +75,7 @@ bool X11Platform::waitAndDispatch() {
 }
 
 void X11Platform::dispatchPending() {
-    checkSignals();
+    endOnSignal(sink_);
     // Only what waits now: what the handlers post meanwhile waits for the next turn.
     for (std::size_t waiting = posted_.size(); waiting > 0 && !posted_.empty(); --waiting) {
         if (posted_.front().kind == Posted::Kind::Quit) break;  // stays queued for the loop
@@ -104,7 +104,7 @@ void X11Platform::dispatchPending() {
 }
 
 void X11Platform::runModalStep(MessageBoxWindow& box) {
-    checkSignals();
+    endOnSignal(sink_);
     if (live() && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
