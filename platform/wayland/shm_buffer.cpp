@@ -9,7 +9,8 @@ namespace love::platform::wayland {
 
 namespace {
 
-constexpr std::size_t kMaxStale = 8;
+// Enough for the thin strips a wipe changes; past it they become their bounding box.
+constexpr std::size_t kMaxStale = 256;
 
 Rect bounds(Rect a, Rect b) {
     const std::int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/alsa/alsa_audio.h"
 #include "platform/host_text.h"
 #include "platform/wayland/wayland_connect.h"
 #include "xdg-shell-client-protocol.h"
@@ -21,19 +22,6 @@
 namespace love::platform::wayland {
 
 namespace {
-
-// The signal handler carries no user pointer: this is the only static.
-volatile sig_atomic_t signalWriteFd = -1;
-
-void onTerminationSignal(int signalNumber) {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    if (signalWriteFd >= 0) {
-        const ssize_t written = ::write(signalWriteFd, &byte, 1);
-        static_cast<void>(written);
-    }
-    errno = saved;
-}
 
 WaylandPlatform& self(void* data) { return *static_cast<WaylandPlatform*>(data); }
 
@@ -135,20 +123,10 @@ std::unique_ptr<WaylandPlatform> WaylandPlatform::open() {
     }
     platform->xkbContext_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
 
-    if (pipe2(platform->signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
-        signalWriteFd = platform->signalPipe_[1];
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
-    }
     return platform;
 }
 
 WaylandPlatform::~WaylandPlatform() {
-    signalWriteFd = -1;
     windows_.clear();  // every window's Wayland objects go before the connection
     if (xkbState_ != nullptr) xkb_state_unref(xkbState_);
     if (xkbKeymap_ != nullptr) xkb_keymap_unref(xkbKeymap_);
@@ -164,9 +142,6 @@ WaylandPlatform::~WaylandPlatform() {
     if (display_ != nullptr) {
         if (!lost_) wl_display_flush(display_);
         wl_display_disconnect(display_);
-    }
-    for (int fd : signalPipe_) {
-        if (fd >= 0) ::close(fd);
     }
 }
 
@@ -241,7 +216,7 @@ void WaylandPlatform::pump(int timeoutMs) {
         if (wl_display_dispatch_pending(display_) < 0) connectionLost();
     }
     flush();
-    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signalFd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(display_) < 0) connectionLost();
@@ -249,7 +224,7 @@ void WaylandPlatform::pump(int timeoutMs) {
         wl_display_cancel_read(display_);
     }
     if (wl_display_dispatch_pending(display_) < 0) connectionLost();
-    checkSignals();
+    endOnSignal(sink_);
 }
 
 void WaylandPlatform::roundtrip() {
@@ -266,62 +241,24 @@ void WaylandPlatform::connectionLost() {
     _exit(1);
 }
 
-void WaylandPlatform::checkSignals() {
-    unsigned char signalNumber = 0;
-    if (signalPipe_[0] >= 0 && ::read(signalPipe_[0], &signalNumber, 1) == 1) {
-        std::fprintf(stderr, "love-show: ending on signal %d\n", signalNumber);
-        std::fflush(stderr);
-        if (sink_ != nullptr) sink_->platformEnded(128 + signalNumber);
-        terminate(128 + signalNumber);
-    }
-}
-
-std::uint32_t WaylandPlatform::tickCount() const {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-}
-
 void WaylandPlatform::sleep(std::uint32_t milliseconds) {
     // A delay handles no message of the program; it still answers the compositor's pings and
-    // notices a compositor that goes away or a termination signal. Input waits in the queue.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        checkSignals();
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return;
-        pump(static_cast<int>(std::min<long long>(left, 1000)));
-    }
-}
-
-std::string WaylandPlatform::programFolder() const {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error).string();
-    return program.parent_path().string();
-}
-
-void WaylandPlatform::setWorkingDirectory(const std::string& folder) {
-    if (::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "love-show: cannot change to %s: %s\n", folder.c_str(), std::strerror(errno));
-    }
-}
-
-void WaylandPlatform::terminate(int exitCode) {
-    std::fflush(nullptr);
-    _exit(exitCode);
+    // notices a compositor that goes away. Input waits in the queue.
+    flush();
+    sleepWatching(milliseconds, sink_, live() ? wl_display_get_fd(display_) : -1, [this](short) {
+        pump(0);
+        flush();
+    });
 }
 
 std::unique_ptr<Font> WaylandPlatform::createFont(const FontRequest& request) { return host::createFont(request); }
 
 std::u32string WaylandPlatform::decodeGbk(std::string_view gbk) const { return host::decodeGbk(gbk); }
 
-bool WaylandPlatform::hasAudioOutput() { return false; }
+bool WaylandPlatform::hasAudioOutput() { return alsa::alsaOutputAvailable(); }
 
-std::unique_ptr<AudioOutput> WaylandPlatform::openAudio(std::span<const std::uint8_t>, AudioDoneCallback) {
-    return nullptr;
+std::unique_ptr<AudioOutput> WaylandPlatform::openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) {
+    return alsa::openAlsaOutput(format, std::move(done));
 }
 
 int WaylandPlatform::messageBox(std::string_view, std::string_view, std::uint32_t) { return 0; }

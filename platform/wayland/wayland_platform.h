@@ -36,6 +36,7 @@
 
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/wayland/shm_buffer.h"
 
 struct xdg_wm_base;
@@ -93,6 +94,8 @@ struct WindowRecord {
     XdgSurfacePtr xdgSurface;
     XdgToplevelPtr toplevel;
     Size suggested;           // the size of the last toplevel configure (0: the client's choice)
+    bool forcedFullscreen = false;  // the last toplevel configure says fullscreen
+    bool underOwned = false;        // made the child of a window it owns (see mapToplevel)
     bool configured = false;  // the first configure is acknowledged: buffers may be attached
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     RegionPtr inputRegion;             // colour-keyed windows: the opaque pixels
@@ -100,7 +103,7 @@ struct WindowRecord {
     bool inputRegionChanged = false;
 };
 
-class WaylandPlatform final : public Platform, private emulated::LayeredWindowHost {
+class WaylandPlatform final : public posix::PosixPlatform, private emulated::LayeredWindowHost {
 public:
     static std::unique_ptr<WaylandPlatform> open();
     ~WaylandPlatform() override;
@@ -134,11 +137,7 @@ public:
 
     Size screenSize() const override { return outputSize_; }
     int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
-    std::uint32_t tickCount() const override;
     void sleep(std::uint32_t milliseconds) override;
-    std::string programFolder() const override;
-    void setWorkingDirectory(const std::string& folder) override;
-    [[noreturn]] void terminate(int exitCode) override;
 
     LibraryHandle loadLibrary(std::string_view name) override { return libraries_.loadLibrary(name); }
     void freeLibrary(LibraryHandle library) override { libraries_.freeLibrary(library); }
@@ -200,11 +199,12 @@ private:
     // presenting (area in the top-level's client coordinates)
     void composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
     void updateInputRegion(WindowRecord& topLevel, Rect area);
-    void commitArea(WindowRecord& topLevel, Rect damage);
+    void commitAreas(WindowRecord& topLevel, std::span<const Rect> damage);
     ShmBuffer* freeBuffer(WindowRecord& topLevel);
     void drawInto(const WindowRecord& topLevel, ShmBuffer& buffer, Rect area);
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
+    void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
 
     // the connection
     // Reads and dispatches what the compositor sent, waiting at most timeoutMs (-1: no limit)
@@ -213,7 +213,6 @@ private:
     void flush();
     void roundtrip();
     [[noreturn]] void connectionLost();
-    void checkSignals();
 
     // queue
     bool deliverDueTimer();
@@ -243,7 +242,6 @@ private:
     std::deque<Message> posted_;
     std::deque<Message> input_;
     std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
-    int signalPipe_[2] = {-1, -1};
     std::vector<std::uint32_t> row_;  // scratch for one composed row
     emulated::EmulatedLibraries libraries_{*this};
 };

@@ -2,6 +2,7 @@
 // input region current with them (see the overview in wayland_platform.h).
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/wayland/colour_key.h"
 #include "platform/wayland/wayland_platform.h"
@@ -126,7 +127,7 @@ ShmBuffer* WaylandPlatform::freeBuffer(WindowRecord& topLevel) {
     return topLevel.buffers.empty() ? nullptr : topLevel.buffers.front().get();
 }
 
-void WaylandPlatform::commitArea(WindowRecord& topLevel, Rect damage) {
+void WaylandPlatform::commitAreas(WindowRecord& topLevel, std::span<const Rect> damage) {
     if (!live() || !topLevel.configured) return;
     ShmBuffer* buffer = freeBuffer(topLevel);
     if (buffer == nullptr) return;
@@ -137,19 +138,30 @@ void WaylandPlatform::commitArea(WindowRecord& topLevel, Rect damage) {
         topLevel.inputRegionChanged = false;
     }
     wl_surface_attach(topLevel.surface.get(), buffer->buffer(), 0, 0);
-    wl_surface_damage_buffer(topLevel.surface.get(), damage.x, damage.y, damage.width, damage.height);
+    for (const Rect& area : damage) {
+        wl_surface_damage_buffer(topLevel.surface.get(), area.x, area.y, area.width, area.height);
+    }
     wl_surface_commit(topLevel.surface.get());
     buffer->attached();
     // The compositor has the commit when the round trip returns, and shows it at its next repaint.
     roundtrip();
 }
 
+void WaylandPlatform::presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas) {
+    if (!live()) return;
+    std::vector<Rect> clipped;
+    for (const Rect& area : areas) {
+        const Rect on = intersect(area, clientBounds(topLevel));
+        if (isEmpty(on)) continue;
+        if (topLevel.colourKeyed) updateInputRegion(topLevel, on);
+        for (auto& buffer : topLevel.buffers) buffer->addStale(on);
+        clipped.push_back(on);
+    }
+    if (!clipped.empty() && topLevel.configured && topLevel.visible) commitAreas(topLevel, clipped);
+}
+
 void WaylandPlatform::presentTopLevelArea(WindowRecord& topLevel, Rect area) {
-    area = intersect(area, clientBounds(topLevel));
-    if (isEmpty(area) || !live()) return;
-    if (topLevel.colourKeyed) updateInputRegion(topLevel, area);
-    for (auto& buffer : topLevel.buffers) buffer->addStale(area);
-    if (topLevel.configured && topLevel.visible) commitArea(topLevel, area);
+    presentTopLevelAreas(topLevel, std::span<const Rect>(&area, 1));
 }
 
 void WaylandPlatform::present(NativeHandle handle, Rect area) {
@@ -190,22 +202,17 @@ void WaylandPlatform::presentFill(NativeHandle handle, Rect area, std::uint32_t 
     }
     // Filled with the key on the topmost layer: only what was opaque changes, and refilling what
     // is already see-through (most of each pass of a wipe) sends nothing at all.
-    Rect changed{};
-    std::int32_t top = -1, bottom = -1, left = onTop.x + onTop.width, right = onTop.x;
+    BandedSpans changed;
     for (std::int32_t y = onTop.y; y < onTop.y + onTop.height; ++y) {
         const ColumnRange columns = opaqueColumns(std::span<const std::uint8_t>(
             topLevel->opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(topLevel->rect.width) +
                 onTop.x,
             static_cast<std::size_t>(onTop.width)));
-        if (columns.begin == columns.end) continue;
-        if (top < 0) top = y;
-        bottom = y + 1;
-        left = std::min(left, onTop.x + columns.begin);
-        right = std::max(right, onTop.x + columns.end);
+        changed.beginRow(y);
+        if (columns.begin != columns.end) changed.add(onTop.x + columns.begin, columns.end - columns.begin);
+        changed.endRow();
     }
-    if (top < 0) return;
-    changed = {left, top, right - left, bottom - top};
-    presentTopLevelArea(*topLevel, changed);
+    if (!changed.rects().empty()) presentTopLevelAreas(*topLevel, changed.rects());
 }
 
 }  // namespace love::platform::wayland

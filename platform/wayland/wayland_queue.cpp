@@ -43,7 +43,7 @@ bool WaylandPlatform::deliverDueTimer() {
 
 bool WaylandPlatform::waitAndDispatch() {
     for (;;) {
-        checkSignals();
+        endOnSignal(sink_);
         if (!posted_.empty()) {
             const Message request = posted_.front();
             posted_.pop_front();
@@ -64,7 +64,7 @@ bool WaylandPlatform::waitAndDispatch() {
 }
 
 void WaylandPlatform::dispatchPending() {
-    checkSignals();
+    endOnSignal(sink_);
     pump(0);
     // Only what waits now: what the handlers post meanwhile waits for the next turn.
     for (std::size_t waiting = posted_.size(); waiting > 0 && !posted_.empty(); --waiting) {

@@ -30,8 +30,14 @@ const xdg_toplevel_listener kToplevelListener = {
     // The window keeps the size the program gave it: a Win32 program's windows are not resized
     // by anyone but the user, and the compositor's suggestion is only that.
     .configure =
-        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
-            static_cast<WindowRecord*>(data)->suggested = {width, height};
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->suggested = {width, height};
+            record->forcedFullscreen = false;
+            const auto* state = static_cast<const std::uint32_t*>(states->data);
+            for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+                if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) record->forcedFullscreen = true;
+            }
         },
     .close =
         [](void* data, xdg_toplevel*) {
@@ -200,15 +206,30 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
                                         width, height);
     }
     if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
+    const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
+    record.underOwned = false;
+    for (auto& [handle, other] : windows_) {
+        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle &&
+            other.configured) {
+            // A shell that makes every toplevel fullscreen (a kiosk) would lay this empty window,
+            // and the black it puts behind fullscreen windows, over the window it owns. As that
+            // window's child it stays small and out of sight, and still takes the focus.
+            xdg_toplevel_set_parent(record.toplevel.get(), other.toplevel.get());
+            record.underOwned = true;
+            roundtrip();
+            break;
+        }
+    }
     for (auto& buffer : record.buffers) buffer->addStale({0, 0, buffer->width(), buffer->height()});
-    commitArea(record, {0, 0, std::max(record.rect.width, 1), std::max(record.rect.height, 1)});
+    const Rect whole{0, 0, std::max(record.rect.width, 1), std::max(record.rect.height, 1)};
+    commitAreas(record, std::span<const Rect>(&whole, 1));
     // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
     // on a parent that has no buffer yet.
     if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
         xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
     }
     for (auto& [handle, other] : windows_) {
-        if (!other.isSurface && other.owner == record.handle && other.configured) {
+        if (!other.isSurface && other.owner == record.handle && other.configured && !record.underOwned) {
             xdg_toplevel_set_parent(other.toplevel.get(), record.toplevel.get());
         }
     }
@@ -357,7 +378,7 @@ void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) 
     record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
     rebuildInputRegion(*record);
     for (auto& buffer : record->buffers) buffer->addStale({0, 0, buffer->width(), buffer->height()});
-    if (record->configured) commitArea(*record, {0, 0, record->rect.width, record->rect.height});
+    if (record->configured) presentTopLevelArea(*record, {0, 0, record->rect.width, record->rect.height});
 }
 
 }  // namespace love::platform::wayland
