@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "platform/alsa/alsa_audio.h"
+#include "platform/box/drawn_box.h"
 #include "platform/host_text.h"
 #include "platform/wayland/wayland_connect.h"
 #include "xdg-shell-client-protocol.h"
@@ -54,6 +55,24 @@ const wl_keyboard_listener kKeyboardListener = {
                     std::uint32_t locked,
                     std::uint32_t group) { self(data).modifiers(depressed, latched, locked, group); },
     .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
+};
+
+const wl_pointer_listener kPointerListener = {
+    .enter = [](void* data, wl_pointer*, std::uint32_t, wl_surface* surface, wl_fixed_t x,
+                wl_fixed_t y) { self(data).pointerEnter(surface, wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+    .leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { self(data).pointerEnter(nullptr, 0, 0); },
+    .motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x,
+                 wl_fixed_t y) { self(data).pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y)); },
+    .button = [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+                 std::uint32_t state) { self(data).pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED); },
+    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
+    .frame = [](void*, wl_pointer*) {},
+    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
+    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
+    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+#ifdef WL_POINTER_AXIS_VALUE120_SINCE_VERSION
+    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
+#endif
 };
 
 const wl_seat_listener kSeatListener = {
@@ -157,6 +176,13 @@ void WaylandPlatform::seatCapabilities(std::uint32_t capabilities) {
         wl_keyboard_destroy(keyboard_);
         keyboard_ = nullptr;
     }
+    if ((capabilities & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer_ == nullptr) {
+        pointer_ = wl_seat_get_pointer(seat_);
+        wl_pointer_add_listener(pointer_, &kPointerListener, this);
+    } else if ((capabilities & WL_SEAT_CAPABILITY_POINTER) == 0 && pointer_ != nullptr) {
+        wl_pointer_destroy(pointer_);
+        pointer_ = nullptr;
+    }
 }
 
 void WaylandPlatform::keymap(std::uint32_t format, int fd, std::uint32_t size) {
@@ -191,12 +217,31 @@ void WaylandPlatform::key(std::uint32_t key, std::uint32_t state) {
     // Evdev codes are 8 below XKB's.
     const xkb_keysym_t symbol = xkb_state_key_get_one_sym(xkbState_, key + 8);
     WindowRecord* record = byWlSurface(keyboardFocus_);
+    if (openBox_ != nullptr) {
+        // A box is modal to every window of the program.
+        if (record != nullptr && record->handle == openBox_->window) boxKey(symbol);
+        return;
+    }
     if (symbol == XKB_KEY_Escape && record != nullptr && record->enabled) {
         input_.push_back({Message::Kind::Close, record->handle, CloseCause::EscapeKey});
     }
 }
 
+void WaylandPlatform::pointerEnter(wl_surface* surface, double x, double y) {
+    pointerFocus_ = surface;
+    pointerMotion(x, y);
+}
+
+void WaylandPlatform::pointerMotion(double x, double y) {
+    pointerX_ = static_cast<std::int32_t>(x);
+    pointerY_ = static_cast<std::int32_t>(y);
+}
+
 void WaylandPlatform::toplevelClosed(NativeHandle handle) {
+    if (openBox_ != nullptr) {
+        if (handle == openBox_->window) openBox_->box->closeRequested();
+        return;
+    }
     input_.push_back({Message::Kind::Close, handle, CloseCause::CloseBox});
 }
 
@@ -260,8 +305,6 @@ bool WaylandPlatform::hasAudioOutput() { return alsa::alsaOutputAvailable(); }
 std::unique_ptr<AudioOutput> WaylandPlatform::openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) {
     return alsa::openAlsaOutput(format, std::move(done));
 }
-
-int WaylandPlatform::messageBox(std::string_view, std::string_view, std::uint32_t) { return 0; }
 
 }  // namespace love::platform::wayland
 

@@ -39,6 +39,10 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/wayland/shm_buffer.h"
 
+namespace love::platform::box {
+class DrawnBox;
+}
+
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -93,10 +97,10 @@ struct WindowRecord {
     SurfacePtr surface;
     XdgSurfacePtr xdgSurface;
     XdgToplevelPtr toplevel;
-    Size suggested;           // the size of the last toplevel configure (0: the client's choice)
+    Size suggested;                 // the size of the last toplevel configure (0: the client's choice)
     bool forcedFullscreen = false;  // the last toplevel configure says fullscreen
     bool underOwned = false;        // made the child of a window it owns (see mapToplevel)
-    bool configured = false;  // the first configure is acknowledged: buffers may be attached
+    bool configured = false;        // the first configure is acknowledged: buffers may be attached
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     RegionPtr inputRegion;             // colour-keyed windows: the opaque pixels
     std::vector<std::uint8_t> opaque;  // colour-keyed windows: 1 per pixel in the input region
@@ -169,6 +173,9 @@ public:
     void key(std::uint32_t key, std::uint32_t state);
     void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void toplevelClosed(NativeHandle handle);
+    void pointerEnter(wl_surface* surface, double x, double y);
+    void pointerMotion(double x, double y);
+    void pointerButton(std::uint32_t button, bool pressed);
     void registryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
 
 private:
@@ -177,6 +184,12 @@ private:
     struct Timer {
         std::uint32_t periodMs = 0;
         Clock::time_point due;
+    };
+    struct OpenBox {
+        box::DrawnBox* box;
+        NativeHandle window;
+        OpenBox* outer;
+        bool redraw = false;
     };
     struct Message {
         enum class Kind { Destroy, Quit, Close } kind;
@@ -214,6 +227,8 @@ private:
     void roundtrip();
     [[noreturn]] void connectionLost();
 
+    void boxKey(std::uint32_t keysym);
+
     // queue
     bool deliverDueTimer();
     int millisecondsToNextTimer() const;
@@ -235,6 +250,10 @@ private:
     xkb_keymap* xkbKeymap_ = nullptr;
     xkb_state* xkbState_ = nullptr;
     wl_surface* keyboardFocus_ = nullptr;
+    wl_surface* pointerFocus_ = nullptr;
+    std::int32_t pointerX_ = 0;
+    std::int32_t pointerY_ = 0;
+    OpenBox* openBox_ = nullptr;
 
     EventSink* sink_ = nullptr;
     NativeHandle nextHandle_ = 1;

@@ -1,5 +1,6 @@
 // Top-level windows and child surfaces: creation, xdg-shell roles, placement, visibility.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,8 +210,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
     record.underOwned = false;
     for (auto& [handle, other] : windows_) {
-        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle &&
-            other.configured) {
+        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.configured) {
             // A shell that makes every toplevel fullscreen (a kiosk) would lay this empty window,
             // and the black it puts behind fullscreen windows, over the window it owns. As that
             // window's child it stays small and out of sight, and still takes the focus.
@@ -227,6 +227,11 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     // on a parent that has no buffer yet.
     if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
         xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
+    }
+    if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
+        std::fprintf(stderr, "wayland: mapped \"%s\" %dx%d\n", record.title.c_str(), record.rect.width,
+                     record.rect.height);
+        std::fflush(stderr);
     }
     for (auto& [handle, other] : windows_) {
         if (!other.isSurface && other.owner == record.handle && other.configured && !record.underOwned) {

@@ -11,7 +11,7 @@ width=1600 height=900
 start_weston "$shell" $width $height
 
 # The desktop as it is without the show, and the board around the screenshot's moment.
-screenshot "$work/desktop.png"
+steady_desktop "$work/desktop.png"
 "$trace" --screen ${width}x$height --png 10000 "$work/early.png" --png 13500 "$work/late.png" >/dev/null
 
 started=$(date +%s%N)

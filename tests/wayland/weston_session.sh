@@ -48,6 +48,21 @@ screenshot() {
     rm -rf "$dir"
 }
 
+# steady_desktop FILE: a screenshot of the desktop once its start-up fade has settled (two in a
+# row alike below the panel, whose clock may tick).
+steady_desktop() {
+    local tries=0
+    screenshot "$1"
+    while :; do
+        sleep 0.5
+        screenshot "$work/steady.png"
+        [ "$(convert "$1" -chop 0x40 rgb:- | md5sum)" = "$(convert "$work/steady.png" -chop 0x40 rgb:- | md5sum)" ] && return 0
+        mv "$work/steady.png" "$1"
+        tries=$((tries + 1))
+        [ $tries -lt 20 ] || fail "the desktop never settled"
+    done
+}
+
 # pixel FILE X Y: prints "R,G,B,A" of one pixel of a PNG.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)],%[fx:int(255*p{$2,$3}.a)]" info:; }
 
