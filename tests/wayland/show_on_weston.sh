@@ -1,4 +1,5 @@
-# The whole show on a headless weston (SHELL: desktop or kiosk), natively on Wayland: it ends
+# The whole show on weston (SHELL: desktop, headless; or kiosk, on weston's X11 backend inside
+# Xvfb, where its screenshots are not black), natively on Wayland: it ends
 # with 0 in time, and the compositor's screenshot 12 s in shows the desktop wherever the board is
 # white, and the violet text and the roses where the trace tool draws them.
 # usage: show_on_weston.sh SHELL LOVE_SHOW TRACE_TOOL OUT_DIR
@@ -8,14 +9,18 @@ need convert
 need python3
 mkdir -p "$out"
 width=1600 height=900
-start_weston "$shell" $width $height
+if [ "$shell" = kiosk ]; then
+    start_weston_on_x kiosk
+else
+    start_weston "$shell" $width $height
+fi
 
 # The desktop as it is without the show, and the board around the screenshot's moment.
 steady_desktop "$work/desktop.png"
 "$trace" --screen ${width}x$height --png 10000 "$work/early.png" --png 13500 "$work/late.png" >/dev/null
 
 started=$(date +%s%N)
-"$show" >"$work/show.log" 2>&1 &
+env -u DISPLAY "$show" >"$work/show.log" 2>&1 &
 show_pid=$!
 sleep 12
 screenshot "$out/weston-$shell-12s.png"

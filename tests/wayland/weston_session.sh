@@ -48,6 +48,36 @@ screenshot() {
     rm -rf "$dir"
 }
 
+# start_weston_on_x SHELL: weston on its X11 backend, in a window on a private Xvfb, 1600 x 900.
+# Keys sent there with XTest reach Wayland clients as real input (the headless backend has no
+# input devices), and kiosk-shell draws there (on the headless backend weston 10's kiosk-shell
+# leaves its screenshots black, even for weston-simple-shm). DISPLAY stays set for xdotool
+# only; run the program under "env -u DISPLAY".
+start_weston_on_x() {
+    local shell=$1
+    need weston
+    need Xvfb
+    need xdotool
+    need xwininfo
+    Xvfb -displayfd 5 -screen 0 1700x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+    pids+=($!)
+    wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    export WAYLAND_DISPLAY="love-test-$$"
+    weston --backend=x11-backend.so --use-pixman --shell="$shell-shell.so" --width=1600 --height=900 \
+        --socket="$WAYLAND_DISPLAY" --idle-time=0 --debug >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    pids+=("$weston_pid")
+    wait_until 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start: $(tail -5 "$work/weston.log")"
+    local window
+    wait_until 10 bash -c "xwininfo -root -tree | grep -q 'Weston Compositor'" || fail "no weston window on the X display"
+    window=$(xwininfo -root -tree | awk '/Weston Compositor/ {print $1; exit}')
+    xdotool windowfocus --sync "$window"
+    sleep 1
+}
+
 # steady_desktop FILE: a screenshot of the desktop once its start-up fade has settled (two in a
 # row alike below the panel, whose clock may tick).
 steady_desktop() {
