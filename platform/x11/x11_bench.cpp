@@ -21,6 +21,7 @@
 
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_connect.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--hold") == 0) holdSeconds = std::atoi(argv[i + 1]);
     }
-    auto platform = love::platform::createPlatform();
+    auto platform = love::platform::openX11Platform();
     if (!platform) return 77;
     const auto screen = platform->screenSize();
     const auto sprite = makeSprite();

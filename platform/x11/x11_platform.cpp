@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/host_text.h"
+#include "platform/x11/x11_connect.h"
 
 namespace love::platform::x11 {
 
@@ -201,6 +202,6 @@ std::u32string X11Platform::decodeGbk(std::string_view gbk) const { return host:
 
 namespace love::platform {
 
-std::unique_ptr<Platform> createPlatform() { return x11::X11Platform::open(); }
+std::unique_ptr<Platform> openX11Platform() { return x11::X11Platform::open(); }
 
 }  // namespace love::platform

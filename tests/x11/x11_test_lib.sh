@@ -3,6 +3,9 @@
 set -euo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/love-x11-test.XXXXXX")
+# These tests are about X11 even on a desktop where a Wayland compositor is announced.
+unset WAYLAND_DISPLAY
+export LOVE_SHOW_PLATFORM=x11
 pids=()
 
 cleanup() {
