@@ -24,27 +24,26 @@ expect_refusal() {
     echo "$name: PASS"
 }
 
+# expect_x11 NAME COMMAND...: the program's start window comes on the X display.
+expect_x11() {
+    local name=$1
+    shift
+    "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    local program=$!
+    pids+=($program)
+    "$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null ||
+        fail "$name: no start window came on X; $(cat "$work/$name.err")"
+    kill "$program"
+    wait_for_exit "$program" 10
+    echo "$name: PASS"
+}
+
 expect_refusal no-display "cannot open the X display (DISPLAY is not set)" env -u DISPLAY "$show"
 expect_refusal unknown-name "LOVE_SHOW_PLATFORM=mir" env -u DISPLAY LOVE_SHOW_PLATFORM=mir "$show"
 
 start_xvfb
 expect_refusal forced-wayland "LOVE_SHOW_PLATFORM=wayland" env LOVE_SHOW_PLATFORM=wayland "$show"
 
-"$show" >"$work/x11.out" 2>"$work/x11.err" &
-program=$!
-pids+=($program)
-"$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null ||
-    fail "with only DISPLAY set no start window came on X; $(cat "$work/x11.err")"
-kill "$program"
-wait_for_exit "$program" 10
-echo "only-display: PASS"
-
-LOVE_SHOW_PLATFORM=X11 "$show" >"$work/forced.out" 2>"$work/forced.err" &
-program=$!
-pids+=($program)
-"$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null ||
-    fail "LOVE_SHOW_PLATFORM=X11 brought no start window on X; $(cat "$work/forced.err")"
-kill "$program"
-wait_for_exit "$program" 10
-echo "forced-x11: PASS"
+expect_x11 only-display "$show"
+expect_x11 forced-x11 env LOVE_SHOW_PLATFORM=X11 "$show"
 echo "PASS"
