@@ -90,6 +90,7 @@ const wl_registry_listener kRegistryListener = {
 
 void destroySurface(wl_surface* surface) { wl_surface_destroy(surface); }
 void destroyRegion(wl_region* region) { wl_region_destroy(region); }
+void destroySubsurface(wl_subsurface* subsurface) { wl_subsurface_destroy(subsurface); }
 void destroyXdgSurface(xdg_surface* surface) { xdg_surface_destroy(surface); }
 void destroyXdgToplevel(xdg_toplevel* toplevel) { xdg_toplevel_destroy(toplevel); }
 
@@ -99,6 +100,9 @@ void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, 
     if (which == wl_compositor_interface.name) {
         compositor_ = static_cast<wl_compositor*>(
             wl_registry_bind(registry, name, &wl_compositor_interface, std::min<std::uint32_t>(version, 4)));
+    } else if (which == wl_subcompositor_interface.name) {
+        subcompositor_ =
+            static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
     } else if (which == wl_shm_interface.name) {
         shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (which == xdg_wm_base_interface.name) {
@@ -156,6 +160,7 @@ WaylandPlatform::~WaylandPlatform() {
     if (output_ != nullptr) wl_output_destroy(output_);
     if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
+    if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
     if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
     if (registry_ != nullptr) wl_registry_destroy(registry_);
     if (display_ != nullptr) {

@@ -3,21 +3,24 @@
 // How a window gets on screen
 // - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
 //   pixels and those of its child surfaces (controls) live in memory here; the backend composes
-//   them into ARGB8888 wl_shm buffers, so the compositor sees one surface per window.
-// - present(area) composes the area into a buffer the compositor is not holding, damages only
-//   that rectangle, commits and waits for the compositor to have it (a sync round trip), so
-//   every operation is on screen when it returns. Buffers alternate; each remembers the areas
-//   it missed and is brought up to date before it is attached again. A buffer is waited for at
-//   most kBufferWaitMs; then another one is made, so a hidden or occluded window never blocks.
+//   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
+//   tiled into desynchronised subsurfaces over a transparent surface of its own (see Plane).
+// - present(area) composes the area into a buffer the compositor is not holding, for each tile
+//   it touches, damages only that rectangle, commits and waits for the compositor to have it (a
+//   sync round trip), so every operation is on screen when it returns. Buffers alternate; each
+//   remembers the areas it missed and is brought up to date before it is attached again. A
+//   buffer is waited for at most 50 ms; then another one is made, so a hidden or occluded
+//   window never blocks.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
-// of pixels that are not the key, kept in one wl_region that is changed by the spans that flip
-// at each present and set again before the commit, so see-through is click-through.
+// of pixels that are not the key, kept per tile in a wl_region that is changed by the spans that
+// flip at each present and set again before the commit, so see-through is click-through.
 //
 // Placement: the compositor places toplevels. A borderless window of the output's size asks to
-// be fullscreen (kiosk-like shells), or, where the shell hides what lies behind a fullscreen
-// surface, stays an ordinary toplevel of the output's size (see chooseCoverForm).
+// be maximised, with a window geometry that puts its buffer's corner on the output's corner
+// (fullscreen would be simpler, but weston's desktop-shell lays black behind fullscreen
+// surfaces, so nothing of the desktop would show through).
 // The start window is a 1 x 1 fully transparent toplevel with an empty input region: nothing of
 // it shows, but it carries the app id, the title, the task bar entry and the keyboard focus.
 #pragma once
@@ -69,10 +72,21 @@ using XdgToplevelPtr = Owned<xdg_toplevel, destroyXdgToplevel>;
 
 class WaylandPlatform;
 
-// How a window that covers the whole output is placed.
-enum class CoverForm {
-    Fullscreen,  // xdg_toplevel.set_fullscreen
-    Maximised,   // xdg_toplevel.set_maximized, the buffer reaching past the work area
+void destroySubsurface(wl_subsurface*);
+using SubsurfacePtr = Owned<wl_subsurface, destroySubsurface>;
+
+// A part of a window that the compositor gets as one surface with buffers of its own. An ordinary
+// window is one plane, its own surface. A colour-keyed window is tiled into subsurfaces: the
+// compositor's work for each change of an input region grows with how many rectangles the region
+// holds, and a tile's region holds only a tile's share of the scattered roses.
+struct Plane {
+    Rect area;                 // in the window's client coordinates
+    SurfacePtr surface;        // null: the window's own surface
+    SubsurfacePtr subsurface;  // of a tile
+    std::vector<std::unique_ptr<ShmBuffer>> buffers;
+    RegionPtr inputRegion;  // colour-keyed: the opaque pixels (plane coordinates); null: all of it
+    bool inputRegionChanged = false;
+    std::vector<Rect> damage;  // presented since the last commit, plane coordinates
 };
 
 struct WindowRecord {
@@ -97,14 +111,14 @@ struct WindowRecord {
     SurfacePtr surface;
     XdgSurfacePtr xdgSurface;
     XdgToplevelPtr toplevel;
-    Size suggested;                 // the size of the last toplevel configure (0: the client's choice)
-    bool forcedFullscreen = false;  // the last toplevel configure says fullscreen
-    bool underOwned = false;        // made the child of a window it owns (see mapToplevel)
-    bool configured = false;        // the first configure is acknowledged: buffers may be attached
-    std::vector<std::unique_ptr<ShmBuffer>> buffers;
-    RegionPtr inputRegion;             // colour-keyed windows: the opaque pixels
+    Size suggested;                    // the size of the last toplevel configure (0: the client's choice)
+    bool forcedFullscreen = false;     // the last toplevel configure says fullscreen
+    bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
+    bool configured = false;           // the first configure is acknowledged: buffers may be attached
+    std::vector<Plane> planes;         // what the pixels are drawn into (see Plane)
+    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: transparent, the window's size
+    RegionPtr emptyRegion;             // the input region of a surface that takes none
     std::vector<std::uint8_t> opaque;  // colour-keyed windows: 1 per pixel in the input region
-    bool inputRegionChanged = false;
 };
 
 class WaylandPlatform final : public posix::PosixPlatform, private emulated::LayeredWindowHost {
@@ -212,9 +226,10 @@ private:
     // presenting (area in the top-level's client coordinates)
     void composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
     void updateInputRegion(WindowRecord& topLevel, Rect area);
-    void commitAreas(WindowRecord& topLevel, std::span<const Rect> damage);
-    ShmBuffer* freeBuffer(WindowRecord& topLevel);
-    void drawInto(const WindowRecord& topLevel, ShmBuffer& buffer, Rect area);
+    void makePlanes(WindowRecord& topLevel);
+    void commitPlanes(WindowRecord& topLevel);
+    ShmBuffer* freeBuffer(Plane& plane);
+    void drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area);
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
     void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
@@ -236,6 +251,7 @@ private:
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
+    wl_subcompositor* subcompositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     wl_seat* seat_ = nullptr;
@@ -243,7 +259,6 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_output* output_ = nullptr;
     Size outputSize_;
-    CoverForm coverForm_ = CoverForm::Maximised;
     bool lost_ = false;
 
     xkb_context* xkbContext_ = nullptr;

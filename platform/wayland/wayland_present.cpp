@@ -16,6 +16,8 @@ constexpr int kBufferWaitMs = 50;
 // More buffers than this and the oldest is written anyway: a stalled compositor may tear a
 // frame, but never stops the show.
 constexpr std::size_t kMaxBuffers = 4;
+// The side of a colour-keyed window's tiles.
+constexpr std::int32_t kTileSize = 256;
 
 Rect intersect(Rect a, Rect b) {
     const std::int32_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
@@ -26,6 +28,8 @@ Rect intersect(Rect a, Rect b) {
 }
 
 bool isEmpty(Rect r) { return r.width <= 0 || r.height <= 0; }
+
+Rect offset(Rect r, std::int32_t dx, std::int32_t dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
 
 Rect clientBounds(const WindowRecord& record) {
     return {0, 0, std::max(record.rect.width, 0), std::max(record.rect.height, 0)};
@@ -57,7 +61,7 @@ void WaylandPlatform::composeRow(const WindowRecord& topLevel, std::int32_t y, s
 void WaylandPlatform::updateInputRegion(WindowRecord& topLevel, Rect area) {
     const Rect whole = clientBounds(topLevel);
     area = intersect(area, whole);
-    if (isEmpty(area) || !topLevel.inputRegion ||
+    if (isEmpty(area) ||
         topLevel.opaque.size() != static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height))
         return;
     RegionChange change;
@@ -68,30 +72,71 @@ void WaylandPlatform::updateInputRegion(WindowRecord& topLevel, Rect area) {
             static_cast<std::size_t>(area.width));
         diffKeyedRow(row_, topLevel.keyRgb, area.x, y, mask, change);
     }
-    for (const Rect& r : change.removed.rects())
-        wl_region_subtract(topLevel.inputRegion.get(), r.x, r.y, r.width, r.height);
-    for (const Rect& r : change.added.rects()) wl_region_add(topLevel.inputRegion.get(), r.x, r.y, r.width, r.height);
-    if (change.any()) topLevel.inputRegionChanged = true;
+    if (!change.any()) return;
+    for (Plane& plane : topLevel.planes) {
+        if (!plane.inputRegion) continue;
+        const auto apply = [&](const std::vector<Rect>& rects, bool add) {
+            for (const Rect& r : rects) {
+                const Rect on = intersect(r, plane.area);
+                if (isEmpty(on)) continue;
+                (add ? wl_region_add : wl_region_subtract)(plane.inputRegion.get(), on.x - plane.area.x,
+                                                           on.y - plane.area.y, on.width, on.height);
+                plane.inputRegionChanged = true;
+            }
+        };
+        apply(change.removed.rects(), false);
+        apply(change.added.rects(), true);
+    }
 }
 
 void WaylandPlatform::rebuildInputRegion(WindowRecord& topLevel) {
     const Rect whole = clientBounds(topLevel);
-    topLevel.inputRegion.reset(wl_compositor_create_region(compositor_));
+    for (Plane& plane : topLevel.planes) {
+        plane.inputRegion.reset(wl_compositor_create_region(compositor_));
+        plane.inputRegionChanged = true;
+    }
     topLevel.opaque.assign(static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height), 0);
-    topLevel.inputRegionChanged = true;
     updateInputRegion(topLevel, whole);
 }
 
-void WaylandPlatform::drawInto(const WindowRecord& topLevel, ShmBuffer& buffer, Rect area) {
+void WaylandPlatform::makePlanes(WindowRecord& topLevel) {
+    topLevel.planes.clear();
+    topLevel.blank.reset();
+    const Rect whole = clientBounds(topLevel);
+    if (!topLevel.colourKeyed || isEmpty(whole) || subcompositor_ == nullptr) {
+        Plane& own = topLevel.planes.emplace_back();
+        own.area = {0, 0, std::max(whole.width, 1), std::max(whole.height, 1)};
+        if (isEmpty(whole) || topLevel.colourKeyed) own.inputRegion.reset(wl_compositor_create_region(compositor_));
+        own.inputRegionChanged = true;
+        if (topLevel.colourKeyed) rebuildInputRegion(topLevel);
+        return;
+    }
+    // The window's own surface shows nothing and takes no input; the tiles lie over it.
+    topLevel.blank = ShmBuffer::create(shm_, whole.width, whole.height);
+    for (std::int32_t y = 0; y < whole.height; y += kTileSize) {
+        for (std::int32_t x = 0; x < whole.width; x += kTileSize) {
+            Plane& tile = topLevel.planes.emplace_back();
+            tile.area = intersect({x, y, kTileSize, kTileSize}, whole);
+            tile.surface.reset(wl_compositor_create_surface(compositor_));
+            tile.subsurface.reset(
+                wl_subcompositor_get_subsurface(subcompositor_, tile.surface.get(), topLevel.surface.get()));
+            wl_subsurface_set_position(tile.subsurface.get(), x, y);
+            wl_subsurface_set_desync(tile.subsurface.get());
+        }
+    }
+    rebuildInputRegion(topLevel);
+}
+
+void WaylandPlatform::drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area) {
     area = intersect(area, {0, 0, buffer.width(), buffer.height()});
-    const Rect content = intersect(area, clientBounds(topLevel));
+    const Rect content = intersect(offset(area, plane.area.x, plane.area.y), clientBounds(topLevel));
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
         std::uint32_t* out = buffer.row(y) + area.x;
         if (isEmpty(content)) {
             std::fill_n(out, area.width, 0u);  // the empty window's stand-in pixel
             continue;
         }
-        composeRow(topLevel, y, area.x, area.width);
+        composeRow(topLevel, y + plane.area.y, area.x + plane.area.x, area.width);
         if (topLevel.colourKeyed) {
             for (std::int32_t x = 0; x < area.width; ++x)
                 out[x] = keyedArgb(row_[static_cast<std::size_t>(x)], topLevel.keyRgb);
@@ -101,63 +146,74 @@ void WaylandPlatform::drawInto(const WindowRecord& topLevel, ShmBuffer& buffer, 
     }
 }
 
-ShmBuffer* WaylandPlatform::freeBuffer(WindowRecord& topLevel) {
-    const std::int32_t width = std::max(topLevel.rect.width, 1), height = std::max(topLevel.rect.height, 1);
+ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane) {
     const auto idle = [&]() -> ShmBuffer* {
-        for (auto& buffer : topLevel.buffers) {
+        for (auto& buffer : plane.buffers) {
             if (!buffer->busy()) return buffer.get();
         }
         return nullptr;
     };
-    if (topLevel.buffers.size() < 2) {
-        if (auto buffer = ShmBuffer::create(shm_, width, height)) topLevel.buffers.push_back(std::move(buffer));
-    }
+    const auto add = [&]() -> ShmBuffer* {
+        auto buffer = ShmBuffer::create(shm_, plane.area.width, plane.area.height);
+        if (!buffer) return nullptr;
+        plane.buffers.push_back(std::move(buffer));
+        return plane.buffers.back().get();
+    };
+    if (plane.buffers.size() < 2) add();
     if (ShmBuffer* buffer = idle()) return buffer;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kBufferWaitMs);
     while (Clock::now() < deadline) {
         pump(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
         if (ShmBuffer* buffer = idle()) return buffer;
     }
-    if (topLevel.buffers.size() < kMaxBuffers) {
-        if (auto buffer = ShmBuffer::create(shm_, width, height)) {
-            topLevel.buffers.push_back(std::move(buffer));
-            return topLevel.buffers.back().get();
-        }
+    if (plane.buffers.size() < kMaxBuffers) {
+        if (ShmBuffer* buffer = add()) return buffer;
     }
-    return topLevel.buffers.empty() ? nullptr : topLevel.buffers.front().get();
+    return plane.buffers.empty() ? nullptr : plane.buffers.front().get();
 }
 
-void WaylandPlatform::commitAreas(WindowRecord& topLevel, std::span<const Rect> damage) {
+void WaylandPlatform::commitPlanes(WindowRecord& topLevel) {
     if (!live() || !topLevel.configured) return;
-    ShmBuffer* buffer = freeBuffer(topLevel);
-    if (buffer == nullptr) return;
-    for (const Rect& stale : buffer->stale()) drawInto(topLevel, *buffer, stale);
-    buffer->clearStale();
-    if (topLevel.inputRegionChanged && topLevel.inputRegion) {
-        wl_surface_set_input_region(topLevel.surface.get(), topLevel.inputRegion.get());
-        topLevel.inputRegionChanged = false;
+    bool committed = false;
+    for (Plane& plane : topLevel.planes) {
+        if (plane.damage.empty()) continue;
+        ShmBuffer* buffer = freeBuffer(plane);
+        if (buffer == nullptr) continue;
+        for (const Rect& stale : buffer->stale()) drawInto(topLevel, plane, *buffer, stale);
+        buffer->clearStale();
+        wl_surface* surface = plane.surface ? plane.surface.get() : topLevel.surface.get();
+        if (plane.inputRegionChanged) {
+            wl_surface_set_input_region(surface, plane.inputRegion.get());
+            plane.inputRegionChanged = false;
+        }
+        wl_surface_attach(surface, buffer->buffer(), 0, 0);
+        for (const Rect& area : plane.damage)
+            wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
+        plane.damage.clear();
+        wl_surface_commit(surface);
+        buffer->attached();
+        committed = true;
     }
-    wl_surface_attach(topLevel.surface.get(), buffer->buffer(), 0, 0);
-    for (const Rect& area : damage) {
-        wl_surface_damage_buffer(topLevel.surface.get(), area.x, area.y, area.width, area.height);
-    }
-    wl_surface_commit(topLevel.surface.get());
-    buffer->attached();
-    // The compositor has the commit when the round trip returns, and shows it at its next repaint.
-    roundtrip();
+    // The compositor has the commits when the round trip returns, and shows them at its next repaint.
+    if (committed) roundtrip();
 }
 
 void WaylandPlatform::presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas) {
     if (!live()) return;
-    std::vector<Rect> clipped;
     for (const Rect& area : areas) {
         const Rect on = intersect(area, clientBounds(topLevel));
         if (isEmpty(on)) continue;
         if (topLevel.colourKeyed) updateInputRegion(topLevel, on);
-        for (auto& buffer : topLevel.buffers) buffer->addStale(on);
-        clipped.push_back(on);
+        for (Plane& plane : topLevel.planes) {
+            const Rect part = intersect(on, plane.area);
+            if (isEmpty(part)) continue;
+            const Rect local = offset(part, -plane.area.x, -plane.area.y);
+            for (auto& buffer : plane.buffers) buffer->addStale(local);
+            plane.damage.push_back(local);
+            if (plane.damage.size() > 64) plane.damage.assign(1, {0, 0, plane.area.width, plane.area.height});
+        }
     }
-    if (!clipped.empty() && topLevel.configured && topLevel.visible) commitAreas(topLevel, clipped);
+    if (topLevel.configured && topLevel.visible) commitPlanes(topLevel);
 }
 
 void WaylandPlatform::presentTopLevelArea(WindowRecord& topLevel, Rect area) {

@@ -93,12 +93,9 @@ NativeHandle WaylandPlatform::createWindow(const WindowSpec& windowSpec) {
     record.owner = find(windowSpec.owner) != nullptr ? windowSpec.owner : 0;
     record.enabled = !windowSpec.style.disabled;
     record.pixels.assign(pixelCount(windowSpec.rect), 0x00FFFFFFu);
-    if (windowSpec.rect.width <= 0 || windowSpec.rect.height <= 0) {
-        // Wayland has no empty surfaces either: an empty input region and a transparent pixel
-        // stand in for the missing area.
-        record.inputRegion.reset(wl_compositor_create_region(compositor_));
-        wl_surface_set_input_region(surface, record.inputRegion.get());
-    }
+    // Wayland has no empty surfaces either: for an empty window an empty input region and a
+    // transparent pixel stand in for the missing area.
+    makePlanes(record);
     return handle;
 }
 
@@ -179,9 +176,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     xdg_toplevel_set_title(record.toplevel.get(), record.title.c_str());
     xdg_toplevel_set_app_id(record.toplevel.get(), "love-show");
     const bool cover = coversOutput(record);
-    if (cover && coverForm_ == CoverForm::Fullscreen) {
-        xdg_toplevel_set_fullscreen(record.toplevel.get(), output_);
-    } else if (cover) {
+    if (cover) {
         xdg_toplevel_set_maximized(record.toplevel.get());
     } else if (record.rect.width > 0 && record.rect.height > 0) {
         // A fixed size: the compositor must not tile or stretch it.
@@ -196,7 +191,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     while (!record.configured && Clock::now() < deadline) pump(100);
     if (!record.configured) return;
-    if (cover && coverForm_ == CoverForm::Maximised && record.suggested.width > 0 && record.suggested.height > 0) {
+    if (cover && record.suggested.width > 0 && record.suggested.height > 0) {
         // Maximised, the window gets the work area: the output less the panels. Its geometry is
         // the lower right part of the buffer, so that the compositor puts the buffer's corner at
         // the output's corner and board pixels stay screen pixels; what lies under a panel at
@@ -220,9 +215,20 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
             break;
         }
     }
-    for (auto& buffer : record.buffers) buffer->addStale({0, 0, buffer->width(), buffer->height()});
-    const Rect whole{0, 0, std::max(record.rect.width, 1), std::max(record.rect.height, 1)};
-    commitAreas(record, std::span<const Rect>(&whole, 1));
+    if (record.blank) {
+        // A tiled window's own surface: transparent, no input; its size gives the window's.
+        if (!record.emptyRegion) record.emptyRegion.reset(wl_compositor_create_region(compositor_));
+        wl_surface_set_input_region(record.surface.get(), record.emptyRegion.get());
+        wl_surface_attach(record.surface.get(), record.blank->buffer(), 0, 0);
+        wl_surface_damage_buffer(record.surface.get(), 0, 0, record.blank->width(), record.blank->height());
+        wl_surface_commit(record.surface.get());
+    }
+    for (Plane& plane : record.planes) {
+        const Rect whole{0, 0, plane.area.width, plane.area.height};
+        for (auto& buffer : plane.buffers) buffer->addStale(whole);
+        plane.damage.assign(1, whole);
+    }
+    commitPlanes(record);
     // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
     // on a parent that has no buffer yet.
     if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
@@ -282,7 +288,6 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
             } else if (!maximise) {
                 record->maximised = false;
             }
-            if (record->colourKeyed) rebuildInputRegion(*record);
             mapToplevel(*record);
             activate(handle);
             break;
@@ -324,13 +329,7 @@ void WaylandPlatform::setRect(NativeHandle handle, Rect rect) {
     }
     // Where a top-level window goes is the compositor's business; only its size is ours.
     if (!sizeChanged) return;
-    record->buffers.clear();
-    if (record->colourKeyed) {
-        rebuildInputRegion(*record);
-    } else if (rect.width > 0 && rect.height > 0) {
-        record->inputRegion.reset();
-        wl_surface_set_input_region(record->surface.get(), nullptr);
-    }
+    makePlanes(*record);
     if (record->toplevel) {
         // A new size is a new fixed size, and a window of the output's size takes its form.
         unmapToplevel(*record);
@@ -381,9 +380,12 @@ void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) 
     if (!live() || record == nullptr || record->isSurface) return;
     record->colourKeyed = true;
     record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
-    rebuildInputRegion(*record);
-    for (auto& buffer : record->buffers) buffer->addStale({0, 0, buffer->width(), buffer->height()});
-    if (record->configured) presentTopLevelArea(*record, {0, 0, record->rect.width, record->rect.height});
+    makePlanes(*record);
+    if (record->toplevel) {
+        // Shown already: shown afresh with its tiles.
+        unmapToplevel(*record);
+        mapToplevel(*record);
+    }
 }
 
 }  // namespace love::platform::wayland
