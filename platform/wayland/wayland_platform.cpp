@@ -1,8 +1,6 @@
 #include "platform/wayland/wayland_platform.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,9 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
 
 #include "platform/alsa/alsa_audio.h"
 #include "platform/box/drawn_box.h"
