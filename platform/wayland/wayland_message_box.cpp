@@ -42,7 +42,7 @@ int WaylandPlatform::messageBox(std::string_view gbkText, std::string_view gbkTi
             continue;
         }
         if (deliverDueTimer()) continue;
-        pump(millisecondsToNextTimer());
+        pump(timers_.millisecondsToNext());
     }
     openBox_ = open.outer;
     destroy(window);

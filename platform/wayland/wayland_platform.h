@@ -41,6 +41,7 @@
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/timer_table.h"
 #include "platform/wayland/shm_buffer.h"
 
 namespace love::platform::box {
@@ -196,10 +197,6 @@ public:
 private:
     WaylandPlatform() = default;
     using Clock = std::chrono::steady_clock;
-    struct Timer {
-        std::uint32_t periodMs = 0;
-        Clock::time_point due;
-    };
     struct OpenBox {
         box::DrawnBox* box;
         NativeHandle window;
@@ -247,7 +244,6 @@ private:
 
     // queue
     bool deliverDueTimer();
-    int millisecondsToNextTimer() const;
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -276,7 +272,7 @@ private:
     std::map<NativeHandle, WindowRecord> windows_;
     std::deque<Message> posted_;
     std::deque<Message> input_;
-    std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
+    posix::TimerTable timers_;
     std::vector<std::uint32_t> row_;  // scratch for one composed row
     emulated::EmulatedLibraries libraries_{*this};
 };

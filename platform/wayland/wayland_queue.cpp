@@ -13,31 +13,15 @@ void WaylandPlatform::postDestroyRequest(NativeHandle window) { posted_.push_bac
 void WaylandPlatform::postQuit() { posted_.push_back({Message::Kind::Quit, 0}); }
 
 void WaylandPlatform::startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) {
-    periodMs = std::max<std::uint32_t>(periodMs, 1);
-    timers_[{window, timerId}] = Timer{periodMs, Clock::now() + std::chrono::milliseconds(periodMs)};
+    timers_.start(window, timerId, periodMs);
 }
 
-void WaylandPlatform::stopTimer(NativeHandle window, std::uint32_t timerId) { timers_.erase({window, timerId}); }
-
-int WaylandPlatform::millisecondsToNextTimer() const {
-    if (timers_.empty()) return -1;
-    auto next = Clock::time_point::max();
-    for (const auto& [key, timer] : timers_) next = std::min(next, timer.due);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, std::numeric_limits<int>::max()));
-}
+void WaylandPlatform::stopTimer(NativeHandle window, std::uint32_t timerId) { timers_.stop(window, timerId); }
 
 bool WaylandPlatform::deliverDueTimer() {
-    const auto now = Clock::now();
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->second.due <= now && (due == timers_.end() || it->second.due < due->second.due)) due = it;
-    }
-    if (due == timers_.end()) return false;
-    // The next tick is a period after this delivery, however late it is: ticks never pile up.
-    due->second.due = now + std::chrono::milliseconds(due->second.periodMs);
-    const auto [window, timerId] = due->first;
-    if (sink_ != nullptr) sink_->timerTicked(window, timerId);
+    const auto due = timers_.takeDue();
+    if (!due) return false;
+    if (sink_ != nullptr) sink_->timerTicked(due->first, due->second);
     return true;
 }
 
@@ -59,7 +43,7 @@ bool WaylandPlatform::waitAndDispatch() {
             return true;
         }
         if (deliverDueTimer()) return true;
-        pump(millisecondsToNextTimer());
+        pump(timers_.millisecondsToNext());
     }
 }
 
@@ -78,16 +62,9 @@ void WaylandPlatform::dispatchPending() {
         input_.pop_front();
         if (find(message.window) != nullptr && sink_ != nullptr) sink_->closeRequested(message.window, message.cause);
     }
-    std::vector<std::pair<NativeHandle, std::uint32_t>> due;
-    const auto now = Clock::now();
-    for (const auto& [key, timer] : timers_) {
-        if (timer.due <= now) due.push_back(key);
-    }
-    for (const auto& key : due) {
-        auto it = timers_.find(key);
-        if (it == timers_.end()) continue;  // stopped by an earlier tick's handler
-        it->second.due = Clock::now() + std::chrono::milliseconds(it->second.periodMs);
-        if (sink_ != nullptr) sink_->timerTicked(key.first, key.second);
+    for (const auto& key : timers_.dueNow()) {
+        // A timer stopped by an earlier tick's handler stays quiet.
+        if (timers_.restartIfRunning(key) && sink_ != nullptr) sink_->timerTicked(key.first, key.second);
     }
 }
 

@@ -117,9 +117,7 @@ NativeHandle WaylandPlatform::createSurface(NativeHandle parentHandle, Rect rect
 }
 
 void WaylandPlatform::forgetRecord(NativeHandle handle) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        it = it->first.first == handle ? timers_.erase(it) : std::next(it);
-    }
+    timers_.forgetWindow(handle);
     // Nothing posted to a window that is gone is delivered.
     std::erase_if(posted_, [handle](const Message& message) {
         return message.kind == Message::Kind::Destroy && message.window == handle;
