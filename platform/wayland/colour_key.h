@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platform/region/banded_spans.h"
 
 namespace love::platform::wayland {
+
+using region::BandedSpans;
 
 // One pixel for a wl_shm ARGB8888 buffer. Wayland's alpha is premultiplied, so the transparent
 // key is all zero, whatever its colour.
@@ -17,24 +19,6 @@ constexpr std::uint32_t keyedArgb(std::uint32_t rgb, std::uint32_t keyRgb) {
     return (rgb & 0x00FFFFFFu) == keyRgb ? 0u : (0xFF000000u | rgb);
 }
 constexpr std::uint32_t opaqueArgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
-
-// Spans gathered row by row into rectangles: rows in a run with exactly the same spans become
-// one rectangle per span, so a sprite's region is a few rectangles rather than one per row.
-class BandedSpans {
-public:
-    void beginRow(std::int32_t y);
-    void add(std::int32_t x, std::int32_t width);
-    void endRow();
-    // The rectangles so far, with the band of the last row closed.
-    const std::vector<Rect>& rects() const { return rects_; }
-    void clear();
-
-private:
-    std::vector<Rect> rects_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> row_;
-    std::int32_t y_ = 0;
-    std::size_t bandStart_ = 0, bandCount_ = 0;
-};
 
 // What one row of a keyed area changed in the input region.
 struct RegionChange {
