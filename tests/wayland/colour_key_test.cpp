@@ -1,10 +1,10 @@
 // The colour key as the Wayland backend sends it: pixels to ARGB and the input region's spans.
+#include "platform/wayland/colour_key.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "platform/wayland/colour_key.h"
 
 namespace love::platform::wayland {
 namespace {
