@@ -13,12 +13,12 @@ int WaylandPlatform::messageBox(std::string_view gbkText, std::string_view gbkTi
     if (!live()) return 0;
     box::DrawnBox box(gbkText, gbkTitle, style, outputSize_.width, true);
     const Size size = box.size();
-    WindowSpec spec;
-    spec.title = std::string(gbkTitle);
-    spec.rect = {(outputSize_.width - size.width) / 2, (outputSize_.height - size.height) / 2, size.width, size.height};
-    spec.style.caption = true;
-    spec.style.systemMenu = true;
-    const NativeHandle window = createWindow(spec);
+    WindowSpec request;
+    request.title = std::string(gbkTitle);
+    request.rect = {(outputSize_.width - size.width) / 2, (outputSize_.height - size.height) / 2, size.width, size.height};
+    request.style.caption = true;
+    request.style.systemMenu = true;
+    const NativeHandle window = createWindow(request);
     if (window == 0) return 0;
     OpenBox open{&box, window, openBox_};
     openBox_ = &open;
