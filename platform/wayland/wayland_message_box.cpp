@@ -13,12 +13,13 @@ int WaylandPlatform::messageBox(std::string_view gbkText, std::string_view gbkTi
     if (!live()) return 0;
     box::DrawnBox box(gbkText, gbkTitle, style, outputSize_.width, true);
     const Size size = box.size();
-    WindowSpec request;
-    request.title = std::string(gbkTitle);
-    request.rect = {(outputSize_.width - size.width) / 2, (outputSize_.height - size.height) / 2, size.width, size.height};
-    request.style.caption = true;
-    request.style.systemMenu = true;
-    const NativeHandle window = createWindow(request);
+    WindowSpec boxRequest;
+    boxRequest.title = std::string(gbkTitle);
+    boxRequest.rect = {(outputSize_.width - size.width) / 2, (outputSize_.height - size.height) / 2, size.width,
+                       size.height};
+    boxRequest.style.caption = true;
+    boxRequest.style.systemMenu = true;
+    const NativeHandle window = createWindow(boxRequest);
     if (window == 0) return 0;
     OpenBox open{&box, window, openBox_};
     openBox_ = &open;
