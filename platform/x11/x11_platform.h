@@ -47,6 +47,7 @@
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/timer_table.h"
 #include "platform/x11/x11_image.h"
 
 namespace love::platform::x11 {
@@ -152,10 +153,6 @@ public:
 private:
     X11Platform() = default;
     using Clock = std::chrono::steady_clock;
-    struct Timer {
-        std::uint32_t periodMs = 0;
-        Clock::time_point due;
-    };
     struct Posted {
         enum class Kind { Destroy, Quit } kind;
         NativeHandle window;
@@ -191,7 +188,6 @@ private:
     bool takeOne(bool mayWait, MessageBoxWindow* modal);
     void handleEvent(XEvent& event, MessageBoxWindow* modal);
     bool deliverDueTimer();
-    int millisecondsToNextTimer() const;
     void waitForInput(int timeoutMs);
 
     // X callbacks
@@ -214,7 +210,7 @@ private:
 
     std::map<NativeHandle, WindowRecord> windows_;
     std::deque<Posted> posted_;
-    std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
+    posix::TimerTable timers_;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus
     MessageBoxWindow* openBox_ = nullptr;
     std::vector<std::uint32_t> row_;  // scratch for one composed row
