@@ -6,7 +6,7 @@
 show=$1 probe=$2
 source "$(dirname "$0")/x11_test_lib.sh"
 
-start_xvfb
+start_display
 export LOVE_SHOW_TRACE_BOXES=1
 
 T1="傻瓜式问题："
