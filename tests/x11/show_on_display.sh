@@ -44,16 +44,17 @@ echo "screenshot: $shot"
 
 violet=$("$probe" count 0 0 $width $height 9000ff)
 drawn=$("$probe" count 0 0 $width $height 000000 --not)
-corner=$("$probe" count 0 0 120 120 000000 --not)
-echo "violet pixels: $violet; pixels drawn over the (black) desktop: $drawn; in the top-left corner: $corner"
+# Inside the heart, below the first lines: nothing is drawn there before the inner heart fills.
+middle=$("$probe" count 700 400 200 150 000000 --not)
+echo "violet pixels: $violet; pixels drawn over the (black) desktop: $drawn; in the heart's middle: $middle"
 [ "$violet" -gt 200 ] || fail "the first text block is not there in violet"
 [ "$((drawn - violet))" -gt 15000 ] || fail "the heart's roses are not on screen"
-[ "$corner" -eq 0 ] || fail "something shows where the board is white"
+[ "$middle" -eq 0 ] || fail "something shows where the board is white"
 
-# Real clicks: the white corner lets them through to the desktop, a rose takes them.
+# Real clicks: a white point lets them through to the desktop, a rose takes them.
 read -r rose_x rose_y colour < <("$probe" locate 0 0 $width $height 000000 9000ff) || fail "no rose pixel"
-xdotool mousemove 10 10 click 1
-wait_until 5 grep -q "click 10 10" "$work/desktop.out" || fail "a click on white did not reach the desktop"
+xdotool mousemove 800 450 click 1
+wait_until 5 grep -q "click 800 450" "$work/desktop.out" || fail "a click on white did not reach the desktop"
 xdotool mousemove "$rose_x" "$rose_y" click 1
 sleep 0.5
 ! grep -q "click $rose_x $rose_y" "$work/desktop.out" || fail "a click on the rose at $rose_x,$rose_y ($colour) reached the desktop"
@@ -68,11 +69,11 @@ took=$(seconds_since "$started")
 [ "$exit_status" != timeout ] || fail "the show did not end by itself"
 echo "show under $desktop ended after $took s with exit code $exit_status (55.78 s of that are waits)"
 [ "$exit_status" = 0 ] || fail "exit code $exit_status; stderr: $(cat "$work/stderr")"
-awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s: over 4 s of drawing"
-
 # Window managers warn about clients that break their conventions.
 ids=$(printf '%s\n' "$start_window" "$show_window" | sed 's/^0x0*//' | paste -sd'|')
 if grep -iE "buggy|invalid|love-?show|0x0*($ids)\b" "$work/wm.log"; then
     fail "$desktop logged the lines above about the show's windows"
 fi
+awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s: over 4 s of drawing"
+
 echo "PASS"
