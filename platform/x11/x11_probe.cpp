@@ -1,6 +1,7 @@
 // love-x11-probe: what the integration tests ask of a running X display.
 //
 //   love-x11-probe find [--class C] [--name N] [--unowned]   ids of mapped windows that match, one per line
+//                                                        (--unowned: no WM_TRANSIENT_FOR, not override-redirect)
 //   love-x11-probe wait [--class C] [--name N] [--unowned] [--timeout MS]   waits for one, prints its id
 //   love-x11-probe key ID KEY...                         sends key presses (keysym names) straight to the window
 //   love-x11-probe close ID                              sends the window manager's close request
@@ -33,7 +34,7 @@ namespace {
 struct Query {
     std::string windowClass;
     std::string name;
-    bool unownedOnly = false;  // no WM_TRANSIENT_FOR
+    bool unownedOnly = false;  // a top-level window of its own: no WM_TRANSIENT_FOR, not override-redirect
 };
 
 std::string nameOf(Display* display, Window window) {
@@ -72,7 +73,7 @@ bool matches(Display* display, Window window, const Query& query) {
     }
     if (query.unownedOnly) {
         Window owner = 0;
-        if (XGetTransientForHint(display, window, &owner)) return false;
+        if (XGetTransientForHint(display, window, &owner) || attributes.override_redirect) return false;
     }
     return query.name.empty() || nameOf(display, window) == query.name;
 }

@@ -358,6 +358,13 @@ void X11Platform::keepUnmanagedIfKeyed(WindowRecord& record) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = wanted ? True : False;
     XChangeWindowAttributes(display_, record.xid, CWOverrideRedirect, &attributes);
+    // WM_TRANSIENT_FOR is a request to the window manager, and an unmanaged window makes none; a
+    // compositing manager still reads it and warns when the owner is not mapped yet.
+    if (wanted) {
+        XDeleteProperty(display_, record.xid, atoms_.wmTransientFor);
+    } else if (const WindowRecord* owner = find(record.owner)) {
+        XSetTransientForHint(display_, record.xid, owner->xid);
+    }
 }
 
 Time X11Platform::userTime(const WindowRecord& record) {

@@ -102,7 +102,7 @@ TEST(KeyRegion, EmptyingReportsOnlyWhatWasInside) {
     KeyRegion region;
     region.reset(8, 4);
     EXPECT_TRUE(region.fill({2, 1, 3, 2}));
-    EXPECT_FALSE(region.fill({3, 1, 2, 1}));  // already inside: nothing to send
+    EXPECT_FALSE(region.fill({3, 1, 2, 1}));          // already inside: nothing to send
     EXPECT_EQ(region.empty({0, 0, 2, 4}), (Rect{}));  // nothing of it was inside
     EXPECT_EQ(region.empty({0, 0, 4, 4}), (Rect{2, 1, 2, 2}));
     EXPECT_EQ(picture(region, 8, 4), (std::vector<std::string>{"........", "....#...", "....#...", "........"}));
@@ -140,8 +140,8 @@ TEST(PixelFormat, WhiteIsAllOnesOnEveryVisual) {
         {0xFF0000, 0xFF00, 0xFF, 0x9000FF, 0x9000FF},  // 24-bit: as it is
         {0xF800, 0x7E0, 0x1F, 0xFFFFFF, 0xFFFF},       // 5-6-5
         {0xF800, 0x7E0, 0x1F, 0x9000FF, 0x901F},
-        {0xF800, 0x7E0, 0x1F, 0xFFFFFE, 0xFFFF},  // near-white too: the key is compared before this
-        {0x7C00, 0x3E0, 0x1F, 0xFFFFFF, 0x7FFF},  // 5-5-5
+        {0xF800, 0x7E0, 0x1F, 0xFFFFFE, 0xFFFF},             // near-white too: the key is compared before this
+        {0x7C00, 0x3E0, 0x1F, 0xFFFFFF, 0x7FFF},             // 5-5-5
         {0x3FF00000, 0xFFC00, 0x3FF, 0xFFFFFF, 0x3FFFFFFF},  // 10 bits per channel
         {0x3FF00000, 0xFFC00, 0x3FF, 0x000080, 0x202},
         {0xFF, 0xFF00, 0xFF0000, 0x102030, 0x302010},  // BGR order
