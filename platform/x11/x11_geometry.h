@@ -17,6 +17,16 @@ inline Rect intersect(Rect a, Rect b) {
 
 inline bool isEmpty(Rect r) { return r.width <= 0 || r.height <= 0; }
 
+// The smallest rectangle that holds both.
+inline Rect enclose(Rect a, Rect b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    const std::int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const std::int32_t right = std::max(a.x + a.width, b.x + b.width),
+                       bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 inline Rect offset(Rect r, std::int32_t dx, std::int32_t dy) { return {r.x + dx, r.y + dy, r.width, r.height}; }
 
 }  // namespace love::platform::x11

@@ -22,6 +22,17 @@ int noteAttachError(Display*, XErrorEvent*) {
 
 }  // namespace
 
+PixelFormat::Channel::Channel(unsigned long channelMask) : mask(channelMask) {
+    if (mask == 0) return;
+    while (((mask >> shift) & 1u) == 0) ++shift;
+    while (bits < 16 && ((mask >> (shift + bits)) & 1u) != 0) ++bits;
+}
+
+PixelFormat::PixelFormat(const Visual* visual)
+    : red_(visual != nullptr ? visual->red_mask : 0xFF0000),
+      green_(visual != nullptr ? visual->green_mask : 0xFF00),
+      blue_(visual != nullptr ? visual->blue_mask : 0xFF) {}
+
 std::unique_ptr<ClientImage> ClientImage::create(Display* display, Visual* visual, int depth, bool useShm,
                                                  std::int32_t width, std::int32_t height) {
     std::unique_ptr<ClientImage> image(new ClientImage());
@@ -68,18 +79,30 @@ std::unique_ptr<ClientImage> ClientImage::create(Display* display, Visual* visua
         }
     }
     if (image->image_ == nullptr) {
-        const std::size_t bytes = static_cast<std::size_t>(allocWidth) * allocHeight * 4;
-        char* data = static_cast<char*>(std::malloc(bytes));
-        if (data == nullptr) return nullptr;
-        image->image_ = XCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, 0, data, allocWidth,
-                                     allocHeight, 32, static_cast<int>(allocWidth * 4));
-        if (image->image_ == nullptr) {
-            std::free(data);
+        image->image_ = XCreateImage(display, visual, static_cast<unsigned int>(depth), ZPixmap, 0, nullptr, allocWidth,
+                                     allocHeight, 32, 0);
+        if (image->image_ == nullptr) return nullptr;
+        image->image_->data =
+            static_cast<char*>(std::malloc(static_cast<std::size_t>(image->image_->bytes_per_line) * allocHeight));
+        if (image->image_->data == nullptr) {
+            XDestroyImage(image->image_);
+            image->image_ = nullptr;
             return nullptr;
         }
     }
-    image->pixels_ = reinterpret_cast<std::uint32_t*>(image->image_->data);
+    image->format_ = std::make_unique<PixelFormat>(visual);
+    const bool sameLayout = image->image_->bits_per_pixel == 32 && image->image_->byte_order == LSBFirst &&
+                            image->image_->bytes_per_line == static_cast<int>(allocWidth * 4) &&
+                            image->format_->isRgb888();
+    if (sameLayout) {
+        image->pixels_ = reinterpret_cast<std::uint32_t*>(image->image_->data);
+    } else {
+        image->clientPixels_.resize(static_cast<std::size_t>(allocWidth) * allocHeight);
+        image->pixels_ = image->clientPixels_.data();
+    }
     std::fill_n(image->pixels_, static_cast<std::size_t>(allocWidth) * allocHeight, 0x00FFFFFFu);
+    if (!sameLayout)
+        image->convert(Rect{0, 0, static_cast<std::int32_t>(allocWidth), static_cast<std::int32_t>(allocHeight)});
     return image;
 }
 
@@ -94,8 +117,26 @@ ClientImage::~ClientImage() {
     XDestroyImage(image_);  // frees the ordinary memory, only the descriptor for a segment
 }
 
-void ClientImage::put(Drawable drawable, GC gc, Rect area) const {
+void ClientImage::convert(Rect area) {
+    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+        const std::uint32_t* from =
+            pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(std::max(width_, 1)) + area.x;
+        char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+        if (image_->bits_per_pixel == 16 && image_->byte_order == LSBFirst) {
+            auto* to = reinterpret_cast<std::uint16_t*>(row) + area.x;
+            for (std::int32_t x = 0; x < area.width; ++x) to[x] = static_cast<std::uint16_t>(format_->pixelOf(from[x]));
+        } else if (image_->bits_per_pixel == 32 && image_->byte_order == LSBFirst) {
+            auto* to = reinterpret_cast<std::uint32_t*>(row) + area.x;
+            for (std::int32_t x = 0; x < area.width; ++x) to[x] = static_cast<std::uint32_t>(format_->pixelOf(from[x]));
+        } else {
+            for (std::int32_t x = 0; x < area.width; ++x) XPutPixel(image_, area.x + x, y, format_->pixelOf(from[x]));
+        }
+    }
+}
+
+void ClientImage::put(Drawable drawable, GC gc, Rect area) {
     if (display_ == nullptr || area.width <= 0 || area.height <= 0) return;
+    if (converts()) convert(area);
     if (shared_) {
         XShmPutImage(display_, drawable, gc, image_, area.x, area.y, area.x, area.y,
                      static_cast<unsigned int>(area.width), static_cast<unsigned int>(area.height), False);

@@ -1,7 +1,9 @@
 // A window's client pixels as an X image: in a shared memory segment when the server offers
 // MIT-SHM on this machine, in ordinary memory otherwise. The pixel layout is the interface's
 // own (0x00RRGGBB, stride = width), which is what a 24-bit TrueColor ZPixmap is on little-endian
-// machines, so presenting never converts.
+// machines, so presenting there never converts. Other TrueColor visuals (16-bit 5-6-5, say) get
+// an X image of their own format, and each presented area is converted into it first; the
+// client pixels, and so the colour key, stay exact.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -9,10 +11,35 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace love::platform::x11 {
+
+// How a TrueColor visual encodes 0x00RRGGBB: each channel's top bits at its mask, so that white
+// is all ones on every visual.
+class PixelFormat {
+public:
+    explicit PixelFormat(const Visual* visual);
+    unsigned long pixelOf(std::uint32_t rgb) const {
+        return red_.encode(rgb >> 16) | green_.encode(rgb >> 8) | blue_.encode(rgb);
+    }
+    bool isRgb888() const { return red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF; }
+
+private:
+    struct Channel {
+        unsigned long mask = 0;
+        int shift = 0, bits = 0;
+        explicit Channel(unsigned long channelMask);
+        unsigned long encode(std::uint32_t value) const {
+            const unsigned long byte = value & 0xFFu;
+            const unsigned long scaled = bits <= 8 ? byte >> (8 - bits) : (byte << (bits - 8)) | (byte >> (16 - bits));
+            return (scaled << shift) & mask;
+        }
+    };
+    Channel red_, green_, blue_;
+};
 
 class ClientImage {
 public:
@@ -28,19 +55,24 @@ public:
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
     bool shared() const { return shared_; }
+    // Whether presenting converts each area into the visual's own format.
+    bool converts() const { return !clientPixels_.empty(); }
     // Queues the area (already clipped to the image) for drawable at the same coordinates.
     // With a shared segment the caller must sync before the pixels are written again.
-    void put(Drawable drawable, GC gc, Rect area) const;
+    void put(Drawable drawable, GC gc, Rect area);
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() { display_ = nullptr; }
 
 private:
     ClientImage() = default;
+    void convert(Rect area);  // client pixels into the X image's format
     Display* display_ = nullptr;
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     bool shared_ = false;
-    std::uint32_t* pixels_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;          // the X image's own data, or clientPixels_
+    std::vector<std::uint32_t> clientPixels_;  // when the X image has another format
+    std::unique_ptr<PixelFormat> format_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
 };

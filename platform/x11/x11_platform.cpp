@@ -39,26 +39,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     }
     platform->screen_ = DefaultScreen(display);
     platform->root_ = RootWindow(display, platform->screen_);
-    XVisualInfo wanted{};
-    wanted.screen = platform->screen_;
-    wanted.depth = 24;
-    wanted.c_class = TrueColor;
-    wanted.red_mask = 0xFF0000;
-    wanted.green_mask = 0x00FF00;
-    wanted.blue_mask = 0x0000FF;
-    int count = 0;
-    XVisualInfo* found = XGetVisualInfo(display,
-                                        VisualScreenMask | VisualDepthMask | VisualClassMask | VisualRedMaskMask |
-                                            VisualGreenMaskMask | VisualBlueMaskMask,
-                                        &wanted, &count);
-    if (found == nullptr || count == 0 || ImageByteOrder(display) != LSBFirst) {
-        std::fprintf(stderr, "love-show: the X server offers no 24-bit 0xRRGGBB TrueColor visual\n");
-        if (found != nullptr) XFree(found);
-        return nullptr;
-    }
-    platform->visual_ = found[0].visual;
-    platform->depth_ = found[0].depth;
-    XFree(found);
+    if (!platform->chooseVisual()) return nullptr;
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
@@ -87,7 +68,10 @@ std::unique_ptr<X11Platform> X11Platform::open() {
                              atom("_NET_WM_PID"),
                              atom("_MOTIF_WM_HINTS"),
                              atom("UTF8_STRING")};
-    platform->gc_ = XCreateGC(display, platform->root_, 0, nullptr);
+    // A GC for drawables of the chosen depth, which need not be the root window's.
+    const Pixmap ofDepth = XCreatePixmap(display, platform->root_, 1, 1, static_cast<unsigned int>(platform->depth_));
+    platform->gc_ = XCreateGC(display, ofDepth, 0, nullptr);
+    XFreePixmap(display, ofDepth);
 
     currentPlatform = platform.get();
     XSetErrorHandler(onXError);
@@ -107,7 +91,7 @@ X11Platform::~X11Platform() {
     }
     windows_.clear();
     if (live()) {
-        XFreeGC(display_, gc_);
+        if (gc_ != nullptr) XFreeGC(display_, gc_);
         XCloseDisplay(display_);
     }
 }

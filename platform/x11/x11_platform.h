@@ -49,6 +49,7 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/timer_table.h"
 #include "platform/x11/x11_image.h"
+#include "platform/x11/x11_key_region.h"
 
 namespace love::platform::x11 {
 
@@ -67,12 +68,15 @@ struct WindowRecord {
     bool maximised = false;
     bool enabled = true;
     bool colourKeyed = false;
+    // Kept out of the window manager's hands (override-redirect); see X11Platform::show.
+    bool unmanaged = false;
     std::uint32_t keyRgb = 0x00FFFFFF;
     unsigned long configureSerial = 0;  // request number of our last move/resize: older reports are stale
     std::unique_ptr<ClientImage> image;
-    // A colour-keyed window's region as the server has it, one byte per client pixel (1 inside),
-    // so that only what changes is sent.
-    std::vector<std::uint8_t> shapeMask;
+    // Client pixels the server does not have: key-colour fills outside the region are not sent,
+    // since nothing there shows; a new region sends them first.
+    Rect unsent;
+    KeyRegion keyRegion;                 // a colour-keyed window's region as the server has it
     std::vector<NativeHandle> surfaces;  // of a top-level window, topmost first
 };
 
@@ -164,11 +168,21 @@ private:
     NativeHandle handleOf(::Window xid) const;
     bool live() const { return display_ != nullptr && !displayLost_; }
 
+    // The visual of every window: 24-bit 0xRRGGBB TrueColor where there is one, else the best
+    // TrueColor visual of 15 to 32 bits; false (with a line on stderr) when there is none.
+    bool chooseVisual();
+
     // windows
     void setWindowProperties(WindowRecord& record, const WindowSpec& windowSpec);
     void setFullscreenHint(WindowRecord& record, bool fullscreen);
     void resizeImage(WindowRecord& record, std::int32_t width, std::int32_t height);
     void raiseOwnedAbove(NativeHandle owner);
+    void keepUnmanagedIfKeyed(WindowRecord& record);
+    // Whether the window manager, if there is one, places and stacks this window.
+    bool managed(const WindowRecord& record) const { return !record.unmanaged && windowManagerPresent(); }
+    // A timestamp for requests the window manager judges by time: the last event's, else the
+    // server's present time (fetched once through a property change on the window).
+    Time userTime(const WindowRecord& record);
     void forgetRecord(NativeHandle handle);
 
     // shape
@@ -200,6 +214,7 @@ private:
     ::Window root_ = 0;
     Visual* visual_ = nullptr;
     int depth_ = 24;
+    PixelFormat pixelFormat_{nullptr};
     GC gc_ = nullptr;
     bool shmAvailable_ = false;
     bool randrAvailable_ = false;
@@ -211,6 +226,8 @@ private:
     std::map<NativeHandle, WindowRecord> windows_;
     std::deque<Posted> posted_;
     posix::TimerTable timers_;
+    Time lastEventTime_ = CurrentTime;  // of the last event that carried one
+    Atom timestampProperty_ = None;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus
     MessageBoxWindow* openBox_ = nullptr;
     std::vector<std::uint32_t> row_;  // scratch for one composed row

@@ -34,7 +34,7 @@ void X11Platform::presentFill(NativeHandle handle, Rect area, std::uint32_t rgb)
     if (isEmpty(area)) return;
     rgb &= 0x00FFFFFFu;
     const auto fillPixels = [&] {
-        XSetForeground(display_, gc_, rgb);
+        XSetForeground(display_, gc_, pixelFormat_.pixelOf(rgb));
         XFillRectangle(display_, record->xid, gc_, area.x, area.y, static_cast<unsigned int>(area.width),
                        static_cast<unsigned int>(area.height));
     };
@@ -49,10 +49,10 @@ void X11Platform::presentFill(NativeHandle handle, Rect area, std::uint32_t rgb)
     } else if (!topmostOver(*topLevel, handle, onTop)) {
         updateShapeArea(*topLevel, onTop, fillPixels);
     } else if (rgb == topLevel->keyRgb) {
-        // Taken out of the region first, the fill is clipped away entirely and costs the server
-        // no pixels: a wipe refills ever larger rectangles that are already see-through.
+        // Taken out of the region, the area shows nothing of the window, so its pixels are not
+        // sent: the server would still paint every pixel of a wipe's ever larger rectangles.
         shapeAreaFilled(*topLevel, onTop, false);
-        fillPixels();
+        record->unsent = enclose(record->unsent, area);
     } else {
         shapeAreaFilled(*topLevel, onTop, true);  // the region first, or the fill would be clipped away
         fillPixels();

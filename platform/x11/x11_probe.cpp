@@ -1,6 +1,7 @@
 // love-x11-probe: what the integration tests ask of a running X display.
 //
 //   love-x11-probe find [--class C] [--name N] [--unowned]   ids of mapped windows that match, one per line
+//                                                        (--unowned: no WM_TRANSIENT_FOR, not override-redirect)
 //   love-x11-probe wait [--class C] [--name N] [--unowned] [--timeout MS]   waits for one, prints its id
 //   love-x11-probe key ID KEY...                         sends key presses (keysym names) straight to the window
 //   love-x11-probe close ID                              sends the window manager's close request
@@ -13,6 +14,9 @@
 //   love-x11-probe locate X Y W H RRGGBB...              the first screen pixel in the area of none of the colours
 //   love-x11-probe top ID                                the window's outermost ancestor below the root (its frame)
 //   love-x11-probe frame ID                              how much window-manager frames add to the window's size
+//   love-x11-probe owner SELECTION                       the selection's owner (exit 1 when it has none)
+//   love-x11-probe desktop                               a stand-in desktop: a full-screen window of type DESKTOP,
+//                                                        lowered; prints "ready", then "click X Y" per button press
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,7 +34,7 @@ namespace {
 struct Query {
     std::string windowClass;
     std::string name;
-    bool unownedOnly = false;  // no WM_TRANSIENT_FOR
+    bool unownedOnly = false;  // a top-level window of its own: no WM_TRANSIENT_FOR, not override-redirect
 };
 
 std::string nameOf(Display* display, Window window) {
@@ -69,7 +73,7 @@ bool matches(Display* display, Window window, const Query& query) {
     }
     if (query.unownedOnly) {
         Window owner = 0;
-        if (XGetTransientForHint(display, window, &owner)) return false;
+        if (XGetTransientForHint(display, window, &owner) || attributes.override_redirect) return false;
     }
     return query.name.empty() || nameOf(display, window) == query.name;
 }
@@ -288,6 +292,37 @@ int main(int argc, char** argv) {
         XDestroyImage(image);
         std::printf("%ld\n", count);
         return 0;
+    }
+    if (command == "owner" && argc == 3) {
+        const Window owner = XGetSelectionOwner(display, XInternAtom(display, argv[2], False));
+        if (owner == None) return 1;
+        std::printf("0x%lx\n", owner);
+        return 0;
+    }
+    if (command == "desktop" && argc == 2) {
+        const int screen = DefaultScreen(display);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = BlackPixel(display, screen);
+        attributes.event_mask = ButtonPressMask | StructureNotifyMask;
+        const Window window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                                            static_cast<unsigned>(DisplayHeight(display, screen)), 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        XStoreName(display, window, "love-x11-probe desktop");
+        const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+        XMapWindow(display, window);
+        XLowerWindow(display, window);
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify) {
+                std::printf("ready\n");
+            } else if (event.type == ButtonPress) {
+                std::printf("click %d %d\n", event.xbutton.x_root, event.xbutton.y_root);
+            }
+            std::fflush(stdout);
+        }
     }
     if (command == "pixel" && argc == 4) {
         XImage* image = grabScreen(display, std::atoi(argv[2]), std::atoi(argv[3]), 1, 1);

@@ -98,7 +98,33 @@ void X11Platform::runModalStep(MessageBoxWindow& box) {
     waitForInput(timers_.millisecondsToNext());
 }
 
+namespace {
+
+// The server time an event carries, or CurrentTime for the kinds that carry none.
+Time timeOf(const XEvent& event) {
+    switch (event.type) {
+        case KeyPress:
+        case KeyRelease:
+            return event.xkey.time;
+        case ButtonPress:
+        case ButtonRelease:
+            return event.xbutton.time;
+        case MotionNotify:
+            return event.xmotion.time;
+        case EnterNotify:
+        case LeaveNotify:
+            return event.xcrossing.time;
+        case PropertyNotify:
+            return event.xproperty.time;
+        default:
+            return CurrentTime;
+    }
+}
+
+}  // namespace
+
 void X11Platform::handleEvent(XEvent& event, MessageBoxWindow* modal) {
+    if (const Time time = timeOf(event); time != CurrentTime) lastEventTime_ = time;
     if (modal != nullptr && modal->owns(event.xany.window)) {
         modal->handle(event);
         return;
@@ -128,7 +154,7 @@ void X11Platform::handleEvent(XEvent& event, MessageBoxWindow* modal) {
             break;
         case MapNotify:
             record->mapped = true;
-            if (focused_ == handle) XSetInputFocus(display_, record->xid, RevertToParent, CurrentTime);
+            if (focused_ == handle) XSetInputFocus(display_, record->xid, RevertToParent, lastEventTime_);
             break;
         case UnmapNotify:
             record->mapped = false;

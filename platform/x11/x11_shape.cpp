@@ -62,12 +62,11 @@ void sendSpans(Display* display, ::Window window, const std::vector<Rect>& spans
 void X11Platform::rebuildShape(WindowRecord& topLevel) {
     if (!live() || !topLevel.image) return;
     const Rect whole = clientBounds(topLevel);
-    topLevel.shapeMask.assign(static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height), 0);
+    topLevel.keyRegion.reset(whole.width, whole.height);
     BandedSpans opaque;
     for (std::int32_t y = 0; y < whole.height; ++y) {
         composeRow(windows_, topLevel, y, 0, whole.width, row_);
-        std::uint8_t* mask =
-            topLevel.shapeMask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.width);
+        std::uint8_t* mask = topLevel.keyRegion.row(y);
         opaque.beginRow(y);
         for (std::int32_t x = 0; x < whole.width;) {
             if (row_[static_cast<std::size_t>(x)] == topLevel.keyRgb) {
@@ -77,6 +76,7 @@ void X11Platform::rebuildShape(WindowRecord& topLevel) {
             const std::int32_t start = x;
             while (x < whole.width && row_[static_cast<std::size_t>(x)] != topLevel.keyRgb) mask[x++] = 1;
             opaque.add(start, x - start);
+            topLevel.keyRegion.noteInside(y, start, x);
         }
         opaque.endRow();
     }
@@ -84,23 +84,28 @@ void X11Platform::rebuildShape(WindowRecord& topLevel) {
     std::vector<XRectangle> rects = xRectangles(opaque.rects());
     XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                             ShapeSet, YXBanded);
+    // What a changed key lets in must be on the server.
+    const auto sendUnsent = [this](WindowRecord& layer) {
+        if (isEmpty(layer.unsent)) return;
+        layer.image->put(layer.xid, gc_, intersect(layer.unsent, clientBounds(layer)));
+        layer.unsent = {};
+    };
+    sendUnsent(topLevel);
+    for (NativeHandle surface : topLevel.surfaces) sendUnsent(windows_.at(surface));
 }
 
 void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::function<void()>& putPixels) {
     if (!live() || !topLevel.image) return;
     const Rect whole = clientBounds(topLevel);
     area = intersect(area, whole);
-    if (isEmpty(area) ||
-        topLevel.shapeMask.size() != static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height)) {
+    if (isEmpty(area) || !topLevel.keyRegion.fits(whole.width, whole.height)) {
         if (putPixels) putPixels();
         return;
     }
     BandedSpans added, removed;
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
         composeRow(windows_, topLevel, y, area.x, area.width, row_);
-        std::uint8_t* mask = topLevel.shapeMask.data() +
-                             static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.width) +
-                             static_cast<std::size_t>(area.x);
+        std::uint8_t* mask = topLevel.keyRegion.row(y) + area.x;
         added.beginRow(y);
         removed.beginRow(y);
         for (std::int32_t x = 0; x < area.width;) {
@@ -115,6 +120,7 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
                 mask[x++] = wanted;
             }
             (wanted != 0 ? added : removed).add(area.x + start, x - start);
+            if (wanted != 0) topLevel.keyRegion.noteInside(y, area.x + start, area.x + x);
         }
         added.endRow();
         removed.endRow();
@@ -128,24 +134,18 @@ void X11Platform::shapeAreaFilled(WindowRecord& topLevel, Rect area, bool opaque
     if (!live() || !topLevel.image) return;
     const Rect whole = clientBounds(topLevel);
     area = intersect(area, whole);
-    if (isEmpty(area) ||
-        topLevel.shapeMask.size() != static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height)) {
-        return;
+    if (isEmpty(area) || !topLevel.keyRegion.fits(whole.width, whole.height)) return;
+    // Only what changes is sent: refilling what is already see-through (most of each pass of a
+    // wipe) sends nothing, and emptying sends the rectangle around what was still inside.
+    Rect changed = area;
+    if (opaque) {
+        if (!topLevel.keyRegion.fill(area)) return;
+    } else {
+        changed = topLevel.keyRegion.empty(area);
+        if (isEmpty(changed)) return;
     }
-    const std::uint8_t wanted = opaque ? 1 : 0;
-    bool changed = false;
-    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
-        std::uint8_t* mask = topLevel.shapeMask.data() +
-                             static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.width) +
-                             static_cast<std::size_t>(area.x);
-        // Refilling what is already see-through (most of each pass of a wipe) sends nothing.
-        if (!changed)
-            changed = std::find(mask, mask + area.width, static_cast<std::uint8_t>(1 - wanted)) != mask + area.width;
-        std::memset(mask, wanted, static_cast<std::size_t>(area.width));
-    }
-    if (!changed) return;
-    XRectangle rect{static_cast<short>(area.x), static_cast<short>(area.y), static_cast<unsigned short>(area.width),
-                    static_cast<unsigned short>(area.height)};
+    XRectangle rect{static_cast<short>(changed.x), static_cast<short>(changed.y),
+                    static_cast<unsigned short>(changed.width), static_cast<unsigned short>(changed.height)};
     XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, &rect, 1, opaque ? ShapeUnion : ShapeSubtract,
                             Unsorted);
 }

@@ -156,7 +156,7 @@ void X11Platform::setWindowProperties(WindowRecord& record, const WindowSpec& wi
 void X11Platform::setFullscreenHint(WindowRecord& record, bool fullscreen) {
     // A window of exactly the primary monitor's rectangle covers it, panels included. Without a
     // window manager the geometry alone does that; with one, the fullscreen state asks for it.
-    if (!record.mapped || !windowManagerPresent()) {
+    if (!record.mapped || !managed(record)) {
         // Unmapped: the window manager reads _NET_WM_STATE when it maps the window.
         Atom type = None;
         int format = 0;
@@ -280,7 +280,9 @@ void X11Platform::raiseOwnedAbove(NativeHandle owner) {
 void X11Platform::show(NativeHandle handle, ShowCommand command) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || record->isSurface) return;
-    const bool wm = windowManagerPresent();
+    if (command != ShowCommand::Hide && command != ShowCommand::Minimised && !record->mapped && !record->visible)
+        keepUnmanagedIfKeyed(*record);
+    const bool wm = managed(*record);
     switch (command) {
         case ShowCommand::Hide:
             if (wm) {
@@ -342,20 +344,71 @@ void X11Platform::show(NativeHandle handle, ShowCommand command) {
     XFlush(display_);
 }
 
+void X11Platform::keepUnmanagedIfKeyed(WindowRecord& record) {
+    // A colour-keyed, borderless window with an owner is a see-through layer: its owner carries
+    // the taskbar entry and the focus. A window manager that framed it would copy the window's
+    // region onto its frame after every change of it (one ShapeNotify, then two frame re-shapes
+    // of thousands of rectangles per drawing operation), which cost the server more than all the
+    // drawing. Left unmanaged it is placed, stacked and kept above by this backend alone.
+    const bool wanted = record.colourKeyed && borderless(record.style) && record.owner != 0;
+    if (wanted == record.unmanaged) return;
+    record.unmanaged = wanted;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = wanted ? True : False;
+    XChangeWindowAttributes(display_, record.xid, CWOverrideRedirect, &attributes);
+    // WM_TRANSIENT_FOR is a request to the window manager, and an unmanaged window makes none; a
+    // compositing manager still reads it and warns when the owner is not mapped yet.
+    if (wanted) {
+        XDeleteProperty(display_, record.xid, atoms_.wmTransientFor);
+    } else if (const WindowRecord* owner = find(record.owner)) {
+        XSetTransientForHint(display_, record.xid, owner->xid);
+    }
+}
+
+Time X11Platform::userTime(const WindowRecord& record) {
+    if (lastEventTime_ != CurrentTime) return lastEventTime_;
+    // No event yet: a zero-length append changes nothing but reports the server's time.
+    if (timestampProperty_ == None) timestampProperty_ = XInternAtom(display_, "_LOVE_SHOW_TIMESTAMP", False);
+    XChangeProperty(display_, record.xid, timestampProperty_, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    struct Wanted {
+        ::Window window;
+        Atom property;
+    } wanted{record.xid, timestampProperty_};
+    XEvent event;
+    XIfEvent(
+        display_, &event,
+        [](Display*, XEvent* candidate, XPointer argument) -> Bool {
+            const auto* what = reinterpret_cast<const Wanted*>(argument);
+            return candidate->type == PropertyNotify && candidate->xproperty.window == what->window &&
+                   candidate->xproperty.atom == what->property;
+        },
+        reinterpret_cast<XPointer>(&wanted));
+    lastEventTime_ = event.xproperty.time;
+    return lastEventTime_;
+}
+
 void X11Platform::activate(NativeHandle handle) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || record->isSurface || !record->visible) return;
-    if (windowManagerPresent()) {
+    if (managed(*record)) {
+        const Time time = userTime(*record);
         XEvent message{};
         message.xclient.type = ClientMessage;
         message.xclient.window = record->xid;
         message.xclient.message_type = atoms_.netActiveWindow;
         message.xclient.format = 32;
         message.xclient.data.l[0] = 1;  // from an application
-        message.xclient.data.l[1] = CurrentTime;
+        message.xclient.data.l[1] = static_cast<long>(time);
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
         XRaiseWindow(display_, record->xid);
-        if (record->mapped) XSetInputFocus(display_, record->xid, RevertToParent, CurrentTime);
+        if (record->mapped) XSetInputFocus(display_, record->xid, RevertToParent, time);
+    } else if (windowManagerPresent()) {
+        // An unmanaged layer is only raised: the focus is the window manager's to give, to a
+        // window it manages.
+        XRaiseWindow(display_, record->xid);
+        raiseOwnedAbove(handle);
+        XFlush(display_);
+        return;
     } else {
         XRaiseWindow(display_, record->xid);
         XSetInputFocus(display_, record->xid, RevertToParent, CurrentTime);

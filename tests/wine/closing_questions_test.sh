@@ -47,7 +47,7 @@ run_path() {
         xdotool key --window "$box" "${keys[$i]}"
     done
     local code
-    wait_exit_code "$program" 30; code=$exit_code
+    wait_for_exit "$program" 30; code=$exit_status
     wait "$watcher" || true
     [ "$(cat "$boxes")" = "$expected" ] || fail "$name: boxes were:
 $(cat "$boxes")

@@ -17,7 +17,7 @@ box=$(wait_for_window_named '^错误$' 10) || fail "no X window titled 错误"
 sleep 0.3
 import -window root "$out/error_report.png" 2>/dev/null || true
 xdotool key --window "$box" Return
-wait_exit_code "$program" 20; code=$exit_code
+wait_for_exit "$program" 20; code=$exit_status
 wait "$watcher" || true
 
 expected=$(printf '错误|运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n')

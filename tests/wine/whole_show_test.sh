@@ -71,7 +71,7 @@ else
     echo "$extents" | grep -q '1920x1080' && fail "the bounding shape covers the whole screen"
 fi
 
-wait_exit_code "$program" 150; code=$exit_code
+wait_for_exit "$program" 150; code=$exit_status
 finished=$(date +%s.%N)
 kill -INT "$recorder" 2>/dev/null || true
 wait "$recorder" 2>/dev/null || true

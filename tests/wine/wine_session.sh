@@ -29,13 +29,10 @@ wine_session_begin() {
 </fontconfig>
 CONF
 
-    local display=90
-    while [ -e /tmp/.X11-unix/X$display ] || [ -e /tmp/.X$display-lock ]; do display=$((display + 1)); done
-    export DISPLAY=:$display
-    Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$root/xvfb.log" 2>&1 &
-    WINE_SESSION_XVFB=$!
+    source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
+    start_xvfb 1920x1080x24 "$root"
+    WINE_SESSION_XVFB=$xvfb_pid
     local i
-    for i in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
     # No window manager: under one, Wine's message boxes here closed by themselves at once. The
     # price is that Wine waits 2 s for every window it unmaps.

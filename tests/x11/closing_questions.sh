@@ -2,11 +2,15 @@
 # The closing questions on a real display, driven by key presses sent to the windows: the program is stopped as soon
 # as its start window maps, given a close request (Esc), and continued, so that the request is
 # handled before the show timer's first tick. Each box is found by its title and answered.
-#   closing_questions.sh LOVE_SHOW PROBE
-show=$1 probe=$2
+# Under a window manager the Esc is a real (XTest) key press, which goes where the window
+# manager put the focus.
+#   closing_questions.sh LOVE_SHOW PROBE [DESKTOP]
+show=$1 probe=$2 desktop=${3:-bare}
 source "$(dirname "$0")/x11_test_lib.sh"
 
-start_xvfb
+start_display
+start_desktop "$desktop" "$probe"
+[ "$desktop" = bare ] || need xdotool
 export LOVE_SHOW_TRACE_BOXES=1
 
 T1="傻瓜式问题："
@@ -36,7 +40,11 @@ run_dialogue() {
     kill -STOP "$program"
     local start_window
     start_window=$("$probe" find --class LoveShow --unowned | head -n1)
-    "$probe" key "$start_window" Escape
+    if [ "$desktop" = bare ]; then
+        "$probe" key "$start_window" Escape
+    else
+        xdotool key Escape
+    fi
     sleep 0.3  # let the server pass the key on before the program runs again
     kill -CONT "$program"
     while [ "$1" != -- ]; do

@@ -5,7 +5,7 @@
 program_file=$1 probe=$2 out=$3
 source "$(dirname "$0")/x11_test_lib.sh"
 mkdir -p "$out"
-start_xvfb
+start_display
 LOVE_SHOW_TRACE_BOXES=1 "$program_file" >"$work/out" 2>"$work/err" &
 program=$!
 pids+=($program)

@@ -3,11 +3,17 @@
 #   display-lost   the X server goes away mid-show: the program ends soon, non-zero, no thread left
 #   sigterm|sigint a termination signal mid-show: the program ends cleanly with 128 + the signal
 #   two-instances  two shows at once on one display: both play to their end independently
+#   depth-16       a 16-bit (5-6-5) display: the roses and the text show, white stays see-through
+#   depth-8        an 8-bit colour-mapped display, which cannot show the show: a clear message, exit 1
 # Usage: faults.sh MODE LOVE_SHOW PROBE
 source "$(dirname "$0")/x11_test_lib.sh"
 mode=$1 show=$2 probe=$3
 
-start_xvfb
+case $mode in
+depth-16) start_display 800x600x16 ;;
+depth-8) start_display 800x600x8 ;;
+*) start_display ;;
+esac
 # No sound server and no sound card here: the music player finds no device and the show stays silent.
 # launch N: starts show number N; its pid in launched (not by $( ), which would make it a grandchild).
 launch() {
@@ -64,6 +70,36 @@ two-instances)
     [ "$first_status" = 0 ] || fail "the first show ended with $first_status: $(cat "$work/out.1")"
     [ "$second_status" = 0 ] || fail "the second show ended with $second_status: $(cat "$work/out.2")"
     echo "two shows at once: both ended with exit code 0"
+    ;;
+depth-16)
+    launch 1
+    pid=$launched
+    wait_until 30 "$probe" find --class LoveShow || fail "the show window did not appear"
+    sleep 12
+    # The probe reads raw pixels: violet 0x9000FF is 0x901F in 5-6-5.
+    violet=$("$probe" count 0 0 800 600 00901f)
+    read -r rose_x rose_y colour < <("$probe" locate 0 0 800 600 000000 00901f) || fail "no rose on screen"
+    show_window=""
+    for window in $("$probe" find --class LoveShow); do
+        read -r x y width height state < <("$probe" geometry "$window")
+        [ "$width $height" = "800 600" ] && show_window=$window
+    done
+    [ -n "$show_window" ] || fail "no 800 x 600 show window"
+    read -r _ _ white_inside _ < <("$probe" shape "$show_window" 5 5)
+    read -r _ _ rose_inside _ < <("$probe" shape "$show_window" "$rose_x" "$rose_y")
+    echo "16-bit display: $violet violet pixels, a rose pixel $colour at $rose_x,$rose_y"
+    [ "$violet" -gt 200 ] || fail "no violet text on the 16-bit display"
+    [ "$white_inside$rose_inside" = 01 ] || fail "the colour key is wrong on 16 bits (white $white_inside, rose $rose_inside)"
+    kill -TERM "$pid"
+    wait_for_exit "$pid" 10
+    [ "$exit_status" = 143 ] || fail "exit code $exit_status after SIGTERM: $(cat "$work/out.1")"
+    ;;
+depth-8)
+    launch 1
+    wait_for_exit "$launched" 20
+    [ "$exit_status" = 1 ] || fail "exit code $exit_status on an 8-bit display, expected 1: $(cat "$work/out.1")"
+    grep -q "TrueColor" "$work/out.1" || fail "no clear message: $(cat "$work/out.1")"
+    echo "8-bit display: exit code 1: $(head -n1 "$work/out.1")"
     ;;
 *) fail "unknown mode $mode" ;;
 esac

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# The whole show on a 1920 x 1080 virtual display, bare or under a window manager:
-#   show_on_display.sh bare|openbox LOVE_SHOW PROBE OUTPUT_DIR
-# About 12 s in, the traced heart and the first text block are on screen, the show window is
-# see-through (and click-through) where it is white and solid on a sprite; the program then
-# ends by itself with exit code 0. The screenshot stays in OUTPUT_DIR.
-mode=$1 show=$2 probe=$3 out=$4
+# The whole show on a 1600 x 900 virtual display over a stand-in desktop, bare or under a
+# window manager (see start_desktop in x11_test_lib.sh):
+#   show_on_display.sh DESKTOP LOVE_SHOW PROBE OUTPUT_DIR
+# About 12 s in: the traced heart and the first text block are on screen, with no frame; a real
+# (XTest) click on a white point reaches the desktop beneath and one on a rose does not. The
+# program then ends by itself with exit code 0 within 4 s of drawing over its 55.78 s of waits,
+# and the window manager logged nothing about its windows. The screenshot stays in OUTPUT_DIR.
+desktop=$1 show=$2 probe=$3 out=$4
 source "$(dirname "$0")/x11_test_lib.sh"
 need import
+need xdotool
 mkdir -p "$out"
+width=1600 height=900
 
-start_xvfb
-[ "$mode" = openbox ] && start_openbox
+start_display ${width}x${height}x24
+start_desktop "$desktop" "$probe"
+"$probe" desktop >"$work/desktop.out" &
+pids+=($!)
+wait_until 10 grep -q ready "$work/desktop.out" || fail "the stand-in desktop did not map"
 
 started=$(date +%s%N)
 "$show" >"$work/stdout" 2>"$work/stderr" &
@@ -21,47 +28,52 @@ pids+=($program)
 start_window=$("$probe" find --class LoveShow --unowned | head -n1)
 show_window=""
 for window in $("$probe" find --class LoveShow); do
-    read -r x y width height state < <("$probe" geometry "$window")
-    [ "$width" = 1920 ] && [ "$height" = 1080 ] && show_window=$window
+    read -r x y w h state < <("$probe" geometry "$window")
+    [ "$w" = $width ] && [ "$h" = $height ] && show_window=$window
 done
-[ -n "$show_window" ] || fail "no 1920 x 1080 show window"
+[ -n "$show_window" ] || fail "no $width x $height show window"
+read -r x y w h state < <("$probe" geometry "$show_window")
+[ "$x $y $w $h" = "0 0 $width $height" ] || fail "the show window is at $x $y $w $h"
+[ "$("$probe" frame "$show_window")" = "0 0" ] || fail "the show window has a frame"
 
 # 12 s: the heart was traced by 9.7 s (plus drawing), the first text block began after it.
 while [ "$(seconds_since "$started" | cut -d. -f1)" -lt 12 ]; do sleep 0.1; done
-shot="$out/show-$mode-12s.png"
+shot="$out/show-$desktop-12s.png"
 import -window root "$shot"
 echo "screenshot: $shot"
 
-violet=$("$probe" count 700 240 700 200 9000ff)
-drawn=$("$probe" count 0 0 1920 1080 000000 --not)
-corner=$("$probe" count 0 0 120 120 000000 --not)
-echo "violet pixels near the first block: $violet; pixels drawn over the (black) desktop: $drawn; in the top-left corner: $corner"
+violet=$("$probe" count 0 0 $width $height 9000ff)
+drawn=$("$probe" count 0 0 $width $height 000000 --not)
+# Inside the heart, below the first lines: nothing is drawn there before the inner heart fills.
+middle=$("$probe" count 700 400 200 150 000000 --not)
+echo "violet pixels: $violet; pixels drawn over the (black) desktop: $drawn; in the heart's middle: $middle"
 [ "$violet" -gt 200 ] || fail "the first text block is not there in violet"
-[ "$((drawn - violet))" -gt 20000 ] || fail "the heart's roses are not on screen"
-[ "$corner" -eq 0 ] || fail "something shows where the board is white"
+[ "$((drawn - violet))" -gt 15000 ] || fail "the heart's roses are not on screen"
+[ "$middle" -eq 0 ] || fail "something shows where the board is white"
 
-read -r sprite_x sprite_y colour < <("$probe" locate 0 0 1920 1080 000000 9000ff) || fail "no rose pixel"
-read -r _ _ bounding_white _ < <("$probe" shape "$show_window" 10 10)
-read -r _ _ bounding_sprite _ < <("$probe" shape "$show_window" "$sprite_x" "$sprite_y")
-[ "$bounding_white" = 0 ] || fail "the show window's shape includes a white pixel"
-[ "$bounding_sprite" = 1 ] || fail "the show window's shape leaves out a rose pixel at $sprite_x,$sprite_y ($colour)"
-# Input: the server's own hit test, which follows the bounding and input shapes.
-show_top=$("$probe" top "$show_window")
-[ "$("$probe" hit 10 10)" != "$show_top" ] || fail "a white pixel of the show window takes input"
-[ "$("$probe" hit "$sprite_x" "$sprite_y")" = "$show_top" ] || fail "a rose pixel of the show window does not take input"
+# Real clicks: a white point lets them through to the desktop, a rose takes them.
+read -r rose_x rose_y colour < <("$probe" locate 0 0 $width $height 000000 9000ff) || fail "no rose pixel"
+xdotool mousemove 800 450 click 1
+wait_until 5 grep -q "click 800 450" "$work/desktop.out" || fail "a click on white did not reach the desktop"
+xdotool mousemove "$rose_x" "$rose_y" click 1
+sleep 0.5
+! grep -q "click $rose_x $rose_y" "$work/desktop.out" || fail "a click on the rose at $rose_x,$rose_y ($colour) reached the desktop"
 
-if [ "$mode" = openbox ]; then
-    read -r x y width height state < <("$probe" geometry "$show_window")
-    [ "$x $y $width $height" = "0 0 1920 1080" ] || fail "the show window is at $x $y $width $height under the window manager"
-    [ "$("$probe" frame "$show_window")" = "0 0" ] || fail "the window manager decorated the show window"
+if [ "$desktop" != bare ]; then
     read -r start_rects _ < <("$probe" shape-rects "$("$probe" top "$start_window")")
     [ "$start_rects" = 0 ] || fail "the start window shows $start_rects rectangles"
 fi
 
-# The show lasts 55.78 s of waits plus its drawing.
 wait_for_exit "$program" 270
-status=$exit_status
-[ "$status" != timeout ] || fail "the show did not end by itself"
-echo "show ended after $(seconds_since "$started") s with exit code $status (55.78 s of that are waits)"
-[ "$status" = 0 ] || fail "exit code $status; stderr: $(cat "$work/stderr")"
+took=$(seconds_since "$started")
+[ "$exit_status" != timeout ] || fail "the show did not end by itself"
+echo "show under $desktop ended after $took s with exit code $exit_status (55.78 s of that are waits)"
+[ "$exit_status" = 0 ] || fail "exit code $exit_status; stderr: $(cat "$work/stderr")"
+# Window managers warn about clients that break their conventions.
+ids=$(printf '%s\n' "$start_window" "$show_window" | sed 's/^0x0*//' | paste -sd'|')
+if grep -iE "buggy client|WM_TRANSIENT_FOR|love-?show|0x0*($ids)\b" "$work/wm.log"; then
+    fail "$desktop logged the lines above about the show's windows"
+fi
+awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s: over 4 s of drawing"
+
 echo "PASS"

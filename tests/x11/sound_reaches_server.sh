@@ -7,7 +7,7 @@ source "$(dirname "$0")/x11_test_lib.sh"
 need pulseaudio
 need pactl
 need parec
-start_xvfb
+start_display
 export HOME="$work/home" PULSE_RUNTIME_PATH="$work/pulse"
 mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
 pulseaudio -D --exit-idle-time=-1 --disallow-exit -n --load="module-null-sink sink_name=cap" \

@@ -1,6 +1,7 @@
 # Shared by the X11 integration tests: a private Xvfb (and, if asked, a window manager or a sound
-# server) that goes away with the test, and small waiting helpers. Exit code 77 means "skipped".
+# server) that goes away with the test. Exit code 77 means "skipped".
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/love-x11-test.XXXXXX")
 # These tests are about X11 even on a desktop where a Wayland compositor is announced.
@@ -17,65 +18,48 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*" >&2; exit 77; }
-need() { command -v "$1" >/dev/null || skip "$1 is not installed"; }
-
-# Starts Xvfb on a display number it picks itself (so parallel tests never collide).
-start_xvfb() {
-    need Xvfb
-    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    local tries=0
-    until [ -s "$work/display" ]; do
-        tries=$((tries + 1))
-        [ $tries -lt 200 ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.05
-    done
-    export DISPLAY=":$(head -n1 "$work/display")"
+# start_display [SCREEN]: the test's own Xvfb (1920x1080x24 unless asked otherwise).
+start_display() {
+    start_xvfb "${1:-1920x1080x24}" "$work"
+    pids+=("$xvfb_pid")
 }
 
-start_openbox() {
-    need openbox
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# start_desktop NAME PROBE: a desktop on the display, each logging to $work/wm.log:
+#   bare            no window manager
+#   openbox         openbox
+#   openbox-picom   openbox with the picom compositor (xrender)
+#   xfwm4           xfwm4 with its own compositor
+#   metacity        metacity
+#   mutter          GNOME's mutter as X11 window manager and compositor
+start_desktop() {
+    local name=$1 probe=$2
+    : >"$work/wm.log"
+    case $name in
+    bare) return 0 ;;
+    openbox | openbox-picom) need openbox; HOME="$work" openbox --sm-disable >>"$work/wm.log" 2>&1 & ;;
+    xfwm4) need xfwm4; HOME="$work" xfwm4 --compositor=on --sm-client-disable >>"$work/wm.log" 2>&1 & ;;
+    metacity) need metacity; HOME="$work" metacity --sm-disable >>"$work/wm.log" 2>&1 & ;;
+    mutter)
+        need mutter
+        need dbus-run-session
+        HOME="$work" XDG_RUNTIME_DIR="$work" dbus-run-session -- mutter --x11 --replace --sm-disable \
+            >>"$work/wm.log" 2>&1 &
+        ;;
+    *) fail "unknown desktop $name" ;;
+    esac
+    pids+=($!)
     need xprop
-    HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    local tries=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        tries=$((tries + 1))
-        [ $tries -lt 200 ] || fail "openbox did not start: $(cat "$work/openbox.log")"
-        sleep 0.05
-    done
-}
-
-# wait_until SECONDS COMMAND...: runs the command every 20 ms until it succeeds.
-wait_until() {
-    local deadline=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
-}
-
-seconds_since() { awk -v start="$1" -v now="$(date +%s%N)" 'BEGIN { printf "%.2f", (now - start) / 1e9 }'; }
-
-# wait_for_exit PID SECONDS: sets exit_status to the program's exit status, or to "timeout"
-# (and kills it) when it has not ended in time.
-wait_for_exit() {
-    # The watchdog takes its sleep down with it, so no stray process holds the test's output open.
-    (
-        sleep "$2" &
-        sleeper=$!
-        trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-        wait $sleeper
-        touch "$work/timed-out.$1"
-        kill -KILL "$1" 2>/dev/null
-    ) &
-    local watchdog=$!
-    exit_status=0
-    wait "$1" || exit_status=$?
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
-    if [ -e "$work/timed-out.$1" ]; then exit_status=timeout; fi
+    wait_until 30 wm_running || fail "$name did not start: $(cat "$work/wm.log")"
+    if [ "$name" = openbox-picom ]; then
+        need picom
+        HOME="$work" picom --backend xrender >>"$work/wm.log" 2>&1 &
+        pids+=($!)
+    fi
+    case $name in
+    openbox-picom | xfwm4 | mutter)
+        wait_until 30 "$probe" owner _NET_WM_CM_S0 || fail "$name: no compositing manager came up: $(cat "$work/wm.log")"
+        ;;
+    esac
 }

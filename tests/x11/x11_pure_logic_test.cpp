@@ -1,0 +1,83 @@
+// The parts of the X11 backend that need no display: how a colour-keyed window's region changes,
+// and how colours are encoded for visuals other than 24-bit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11_image.h"
+#include "platform/x11/x11_key_region.h"
+
+namespace love::platform::x11 {
+namespace {
+
+// The region's bytes as rows of '#' (inside) and '.', for readable expectations.
+std::vector<std::string> picture(KeyRegion& region, std::int32_t width, std::int32_t height) {
+    std::vector<std::string> rows;
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::string row;
+        for (std::int32_t x = 0; x < width; ++x) row += region.row(y)[x] != 0 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(KeyRegion, EmptyingReportsOnlyWhatWasInside) {
+    KeyRegion region;
+    region.reset(8, 4);
+    EXPECT_TRUE(region.fill({2, 1, 3, 2}));
+    EXPECT_FALSE(region.fill({3, 1, 2, 1}));          // already inside: nothing to send
+    EXPECT_EQ(region.empty({0, 0, 2, 4}), (Rect{}));  // nothing of it was inside
+    EXPECT_EQ(region.empty({0, 0, 4, 4}), (Rect{2, 1, 2, 2}));
+    EXPECT_EQ(picture(region, 8, 4), (std::vector<std::string>{"........", "....#...", "....#...", "........"}));
+    // A hole in the middle of a row keeps what lies on both sides of it.
+    region.fill({0, 3, 8, 1});
+    EXPECT_EQ(region.empty({3, 3, 2, 1}), (Rect{3, 3, 2, 1}));
+    EXPECT_EQ(region.empty({0, 3, 1, 1}), (Rect{0, 3, 1, 1}));
+    EXPECT_EQ(region.empty({6, 3, 2, 1}), (Rect{6, 3, 2, 1}));
+    EXPECT_EQ(picture(region, 8, 4)[3], ".##..#..");
+}
+
+TEST(KeyRegion, AWipeFindsEachPassesNewStrip) {
+    // Inside pixels set one by one, as comparing presented spans does, then a diagonal wipe.
+    KeyRegion region;
+    region.reset(6, 3);
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = y; x < 6; x += 2) {
+            region.row(y)[x] = 1;
+            region.noteInside(y, x, x + 1);
+        }
+    }
+    std::vector<Rect> sent;
+    for (std::int32_t l = 1; l <= 6; ++l) sent.push_back(region.empty({0, 0, l, 3 * l / 6}));
+    EXPECT_EQ(sent, (std::vector<Rect>{{}, {0, 0, 1, 1}, {2, 0, 1, 1}, {1, 1, 3, 1}, {4, 0, 1, 1}, {2, 1, 4, 2}}));
+    EXPECT_EQ(picture(region, 6, 3), (std::vector<std::string>(3, "......")));
+}
+
+TEST(PixelFormat, WhiteIsAllOnesOnEveryVisual) {
+    struct Case {
+        unsigned long red, green, blue;
+        std::uint32_t rgb;
+        unsigned long pixel;
+    };
+    const Case cases[] = {
+        {0xFF0000, 0xFF00, 0xFF, 0x9000FF, 0x9000FF},  // 24-bit: as it is
+        {0xF800, 0x7E0, 0x1F, 0xFFFFFF, 0xFFFF},       // 5-6-5
+        {0xF800, 0x7E0, 0x1F, 0x9000FF, 0x901F},
+        {0xF800, 0x7E0, 0x1F, 0xFFFFFE, 0xFFFF},             // near-white too: the key is compared before this
+        {0x7C00, 0x3E0, 0x1F, 0xFFFFFF, 0x7FFF},             // 5-5-5
+        {0x3FF00000, 0xFFC00, 0x3FF, 0xFFFFFF, 0x3FFFFFFF},  // 10 bits per channel
+        {0x3FF00000, 0xFFC00, 0x3FF, 0x000080, 0x202},
+        {0xFF, 0xFF00, 0xFF0000, 0x102030, 0x302010},  // BGR order
+    };
+    for (const Case& c : cases) {
+        Visual visual{};
+        visual.red_mask = c.red;
+        visual.green_mask = c.green;
+        visual.blue_mask = c.blue;
+        EXPECT_EQ(PixelFormat(&visual).pixelOf(c.rgb), c.pixel) << std::hex << c.red << " " << c.rgb;
+    }
+}
+
+}  // namespace
+}  // namespace love::platform::x11
