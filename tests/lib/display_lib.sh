@@ -12,7 +12,7 @@ start_xvfb() {
     local screen=${1:-1920x1080x24} folder=${2:-${TMPDIR:-/tmp}}
     need Xvfb
     rm -f "$folder/display"
-    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp 5>"$folder/display" 2>"$folder/xvfb.log" &
+    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp 5>"$folder/display" >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local tries=0
     until [ -s "$folder/display" ]; do

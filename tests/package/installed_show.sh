@@ -9,7 +9,7 @@ need import
 show=$root/files/usr/bin/love-show
 [ -x "$show" ] || fail "no installed love-show in $root/files"
 
-start_xvfb
+start_display
 mkdir -p "$work/elsewhere"
 started=$(date +%s%N)
 (cd "$work/elsewhere" && exec env -i DISPLAY="$DISPLAY" HOME="$work" PATH=/usr/bin:/bin "$show") \

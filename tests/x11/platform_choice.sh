@@ -41,7 +41,7 @@ expect_x11() {
 expect_refusal no-display "cannot open the X display (DISPLAY is not set)" env -u DISPLAY "$show"
 expect_refusal unknown-name "LOVE_SHOW_PLATFORM=mir" env -u DISPLAY LOVE_SHOW_PLATFORM=mir "$show"
 
-start_xvfb
+start_display
 expect_refusal forced-wayland "LOVE_SHOW_PLATFORM=wayland" env LOVE_SHOW_PLATFORM=wayland "$show"
 
 expect_x11 only-display "$show"
