@@ -1,9 +1,10 @@
 // The platform interface: everything love-show needs from an operating system, and nothing more.
 //
 // Portable code (runtime/, windows/, show/) talks to the OS only through `Platform`. Each backend
-// (platform/headless, platform/x11, platform/win32) implements it and defines `createPlatform()`;
-// the build links exactly one backend, so a missing primitive fails to compile or link instead of
-// silently doing nothing. Every member is pure virtual on purpose.
+// (platform/headless, platform/x11, platform/win32) implements it. `createPlatform()` is defined
+// once per program: by the headless and Win32 backends, and on Linux by platform/linux, which
+// picks Wayland or X11 when the program starts. A missing primitive fails to compile or link
+// instead of silently doing nothing. Every member is pure virtual on purpose.
 //
 // Conventions
 // - Native handles are 32-bit values: the program stores them and passes them to platform
@@ -247,7 +248,7 @@ public:
     virtual std::unique_ptr<AudioOutput> openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) = 0;
 };
 
-// Defined once per backend; the build links exactly one.
+// Defined once per program: the build links the headless or Win32 backend, or the Linux selector.
 std::unique_ptr<Platform> createPlatform();
 
 }  // namespace love::platform

@@ -1,9 +1,9 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
+#include "platform/box/box_style.h"
 #include "platform/host_text.h"
 
 namespace love::platform::headless {
@@ -363,23 +363,6 @@ void HeadlessPlatform::dispatchPending() {
     }
 }
 
-int HeadlessPlatform::defaultAnswer(std::uint32_t style) const {
-    // The buttons of each box type (IDOK 1, IDCANCEL 2, IDABORT 3, IDRETRY 4, IDIGNORE 5, IDYES 6,
-    // IDNO 7, IDTRYAGAIN 10, IDCONTINUE 11), and the default button the style picks.
-    static constexpr std::array<std::array<int, 3>, 7> kButtons = {{
-        {1, 1, 1},
-        {1, 2, 2},
-        {3, 4, 5},
-        {6, 7, 2},
-        {6, 7, 7},
-        {4, 2, 2},
-        {2, 10, 11},
-    }};
-    const std::uint32_t type = style & 0xFu;
-    if (type >= kButtons.size()) return 1;
-    return kButtons[type][std::min<std::uint32_t>((style >> 8) & 0x3u, 2)];
-}
-
 int HeadlessPlatform::messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) {
     boxes_.push_back({std::string(gbkText), std::string(gbkTitle), style, nowMs_});
     const MessageBoxRecord record = boxes_.back();
@@ -391,7 +374,7 @@ int HeadlessPlatform::messageBox(std::string_view gbkText, std::string_view gbkT
         answers_.pop_front();
         return answer;
     }
-    return defaultAnswer(style);
+    return box::buttonsForStyle(style).defaultId();
 }
 
 void HeadlessPlatform::terminate(int exitCode) { throw Terminated{exitCode}; }

@@ -210,7 +210,6 @@ private:
     bool dispatchOne(bool stopAtQuit);
     void deliver(const Message& message);
     std::optional<std::uint64_t> nextEventTime() const;
-    int defaultAnswer(std::uint32_t style) const;
 
     EventSink* sink_ = nullptr;
     emulated::EmulatedLibraries libraries_{*this};

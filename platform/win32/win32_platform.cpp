@@ -27,6 +27,8 @@ Win32Platform::~Win32Platform() {
     for (const auto& [name, registered] : registeredClasses_) UnregisterClassW(registered.c_str(), instance_);
 }
 
+// Real pixels of the primary monitor: the manifest makes the process DPI-aware, so Windows neither
+// scales these down nor stretches the show window's output.
 Size Win32Platform::screenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 int Win32Platform::messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) {

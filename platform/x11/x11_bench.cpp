@@ -19,67 +19,16 @@
 #include <random>
 #include <vector>
 
-#include "platform/emulated/emulated_libraries.h"
+#include "platform/bench_scene.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_connect.h"
 
 namespace {
 
 using love::platform::NativeHandle;
 using love::platform::Platform;
 using love::platform::Rect;
-using Clock = std::chrono::steady_clock;
-
-constexpr int kSpriteWidth = 99, kSpriteHeight = 87;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-
-// A rose-like blob on pure white: a flower of five lobes and a stem, no white inside.
-std::vector<std::uint32_t> makeSprite() {
-    std::vector<std::uint32_t> pixels(kSpriteWidth * kSpriteHeight, kWhite);
-    for (int y = 0; y < kSpriteHeight; ++y) {
-        for (int x = 0; x < kSpriteWidth; ++x) {
-            const double dx = x - 49.0, dy = y - 36.0;
-            const double angle = std::atan2(dy, dx), radius = std::hypot(dx, dy);
-            if (radius < 26 + 8 * std::cos(5 * angle)) {
-                pixels[y * kSpriteWidth + x] = 0x00C00000u + (static_cast<std::uint32_t>(radius * 2) << 8);
-            } else if (std::abs(x - 49) < 3 && y > 60) {
-                pixels[y * kSpriteWidth + x] = 0x00208020;
-            }
-        }
-    }
-    return pixels;
-}
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Draws the sprite as the drawing board does (white left out), then presents the rectangle.
-void drawSprite(Platform& platform, NativeHandle board, const std::vector<std::uint32_t>& sprite, int left, int top) {
-    const auto view = platform.pixels(board);
-    for (int y = 0; y < kSpriteHeight; ++y) {
-        for (int x = 0; x < kSpriteWidth; ++x) {
-            const int px = left + x, py = top + y;
-            const std::uint32_t colour = sprite[y * kSpriteWidth + x];
-            if (colour != kWhite && px >= 0 && py >= 0 && px < view.width && py < view.height) view.at(px, py) = colour;
-        }
-    }
-    platform.present(board, Rect{left, top, kSpriteWidth, kSpriteHeight});
-}
-
-void fillBoard(Platform& platform, NativeHandle board, Rect area, std::uint32_t rgb) {
-    const auto view = platform.pixels(board);
-    for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, view.height); ++y) {
-        std::fill_n(&view.at(std::max(area.x, 0), y),
-                    std::max(0, std::min(area.x + area.width, view.width) - std::max(area.x, 0)), rgb);
-    }
-    platform.presentFill(board, area, rgb);
-}
+using namespace love::platform::bench;
 
 // The bare requests of one sprite on a shaped window of our own: put the rectangle, unite its
 // mask (a ready 1-bit pixmap) with the bounding shape, and wait for the server, on a connection
@@ -138,35 +87,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--hold") == 0) holdSeconds = std::atoi(argv[i + 1]);
     }
-    auto platform = love::platform::createPlatform();
+    auto platform = love::platform::openX11Platform();
     if (!platform) return 77;
     const auto screen = platform->screenSize();
     const auto sprite = makeSprite();
 
-    love::platform::WindowSpec start;
-    start.rect = {screen.width / 2, screen.height / 2, 0, 0};
-    const NativeHandle startWindow = platform->createWindow(start);
-    love::platform::WindowSpec show;
-    show.rect = {0, 0, screen.width, screen.height};
-    show.owner = startWindow;
-    const NativeHandle showWindow = platform->createWindow(show);
-    const NativeHandle board = platform->createSurface(showWindow, {0, 0, screen.width, screen.height}, true);
-    fillBoard(*platform, board, {0, 0, screen.width, screen.height}, kWhite);
-
-    // The colour key through the emulated window functions, as the program sets it.
-    const auto user32 = platform->loadLibrary("User32.dll");
-    const auto getLong = platform->findFunction(user32, "GetWindowLongA");
-    const auto setLong = platform->findFunction(user32, "SetWindowLongA");
-    const auto setLayered = platform->findFunction(user32, "SetLayeredWindowAttributes");
-    const std::uint32_t exStyleIndex = static_cast<std::uint32_t>(love::platform::emulated::kGwlExStyle);
-    const std::uint32_t style =
-        platform->callFunction(getLong, std::vector<std::uint32_t>{showWindow, exStyleIndex}).value;
-    platform->callFunction(
-        setLong, std::vector<std::uint32_t>{showWindow, exStyleIndex, style | love::platform::emulated::kWsExLayered});
-    platform->callFunction(setLayered, std::vector<std::uint32_t>{showWindow, 0x00FFFFFF, 200, 1});
-    platform->show(showWindow, love::platform::ShowCommand::Normal);
-    platform->show(startWindow, love::platform::ShowCommand::Normal);
-    platform->dispatchPending();
+    const ShowWindows windows = openShowWindows(*platform);
+    const NativeHandle showWindow = windows.show, board = windows.board;
 
     std::mt19937 random(1);
     auto place = [&](int& x, int& y) {

@@ -3,39 +3,22 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
+#include <cstdlib>
 
 #include "platform/host_text.h"
+#include "platform/x11/x11_connect.h"
 
 namespace love::platform::x11 {
 
 namespace {
 
-// Xlib's error callbacks and the signal handler carry no user pointer: these two are the only
-// statics, and they only point at the one platform object.
+// Xlib's error callbacks carry no user pointer: this is the only static, and it only points at
+// the one platform object.
 X11Platform* currentPlatform = nullptr;
-volatile sig_atomic_t signalWriteFd = -1;
-
-void onTerminationSignal(int signalNumber) {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    if (signalWriteFd >= 0) {
-        const ssize_t written = ::write(signalWriteFd, &byte, 1);
-        static_cast<void>(written);
-    }
-    errno = saved;
-}
 
 }  // namespace
 
@@ -90,15 +73,6 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     platform->gc_ = XCreateGC(display, ofDepth, 0, nullptr);
     XFreePixmap(display, ofDepth);
 
-    if (pipe2(platform->signalPipe_, O_CLOEXEC | O_NONBLOCK) == 0) {
-        signalWriteFd = platform->signalPipe_[1];
-        struct sigaction action {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
-    }
     currentPlatform = platform.get();
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXIOError);
@@ -107,7 +81,6 @@ std::unique_ptr<X11Platform> X11Platform::open() {
 
 X11Platform::~X11Platform() {
     if (currentPlatform == this) currentPlatform = nullptr;
-    signalWriteFd = -1;
     for (auto& [handle, record] : windows_) {
         if (record.image && !live()) record.image->forgetDisplay();
     }
@@ -120,9 +93,6 @@ X11Platform::~X11Platform() {
     if (live()) {
         if (gc_ != nullptr) XFreeGC(display_, gc_);
         XCloseDisplay(display_);
-    }
-    for (int fd : signalPipe_) {
-        if (fd >= 0) ::close(fd);
     }
 }
 
@@ -193,63 +163,19 @@ Size X11Platform::screenSize() const {
     return {monitor.width, monitor.height};
 }
 
-std::uint32_t X11Platform::tickCount() const {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-}
-
 void X11Platform::sleep(std::uint32_t milliseconds) {
     // A delay handles no message; it only wakes for a termination signal, and for the X
     // connection so that a display that goes away is noticed within the delay.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        checkSignals();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return;
-        pollfd fds[2] = {{signalPipe_[0], POLLIN, 0}, {live() ? ConnectionNumber(display_) : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
-            // where the IO error handler runs.
-            XEventsQueued(display_, QueuedAfterReading);
-            if (XEventsQueued(display_, QueuedAlready) == 0 && (fds[1].revents & POLLIN) != 0) {
-                // Readable but nothing read means end of file: let Xlib notice it.
-                XNoOp(display_);
-                XSync(display_, False);
-            }
+    sleepWatching(milliseconds, sink_, live() ? ConnectionNumber(display_) : -1, [this](short revents) {
+        // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
+        // where the IO error handler runs.
+        XEventsQueued(display_, QueuedAfterReading);
+        if (XEventsQueued(display_, QueuedAlready) == 0 && (revents & POLLIN) != 0) {
+            // Readable but nothing read means end of file: let Xlib notice it.
+            XNoOp(display_);
+            XSync(display_, False);
         }
-    }
-}
-
-void X11Platform::checkSignals() {
-    unsigned char signalNumber = 0;
-    if (signalPipe_[0] >= 0 && ::read(signalPipe_[0], &signalNumber, 1) == 1) {
-        std::fprintf(stderr, "love-show: ending on signal %d\n", signalNumber);
-        std::fflush(stderr);
-        if (sink_ != nullptr) sink_->platformEnded(128 + signalNumber);
-        terminate(128 + signalNumber);
-    }
-}
-
-std::string X11Platform::programFolder() const {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error).string();
-    return program.parent_path().string();
-}
-
-void X11Platform::setWorkingDirectory(const std::string& folder) {
-    if (::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "love-show: cannot change to %s: %s\n", folder.c_str(), std::strerror(errno));
-    }
-}
-
-void X11Platform::terminate(int exitCode) {
-    std::fflush(nullptr);
-    _exit(exitCode);
+    });
 }
 
 std::unique_ptr<Font> X11Platform::createFont(const FontRequest& request) { return host::createFont(request); }
@@ -260,6 +186,6 @@ std::u32string X11Platform::decodeGbk(std::string_view gbk) const { return host:
 
 namespace love::platform {
 
-std::unique_ptr<Platform> createPlatform() { return x11::X11Platform::open(); }
+std::unique_ptr<Platform> openX11Platform() { return x11::X11Platform::open(); }
 
 }  // namespace love::platform

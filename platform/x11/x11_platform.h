@@ -46,6 +46,8 @@
 
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/timer_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
 
@@ -85,7 +87,7 @@ struct Atoms {
         utf8String;
 };
 
-class X11Platform final : public Platform, private emulated::LayeredWindowHost {
+class X11Platform final : public posix::PosixPlatform, private emulated::LayeredWindowHost {
 public:
     // Null (with a line on stderr) when there is no display or it lacks SHAPE.
     static std::unique_ptr<X11Platform> open();
@@ -120,11 +122,7 @@ public:
 
     Size screenSize() const override;
     int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
-    std::uint32_t tickCount() const override;
     void sleep(std::uint32_t milliseconds) override;
-    std::string programFolder() const override;
-    void setWorkingDirectory(const std::string& folder) override;
-    [[noreturn]] void terminate(int exitCode) override;
 
     LibraryHandle loadLibrary(std::string_view name) override;
     void freeLibrary(LibraryHandle library) override;
@@ -159,10 +157,6 @@ public:
 private:
     X11Platform() = default;
     using Clock = std::chrono::steady_clock;
-    struct Timer {
-        std::uint32_t periodMs = 0;
-        Clock::time_point due;
-    };
     struct Posted {
         enum class Kind { Destroy, Quit } kind;
         NativeHandle window;
@@ -208,9 +202,7 @@ private:
     bool takeOne(bool mayWait, MessageBoxWindow* modal);
     void handleEvent(XEvent& event, MessageBoxWindow* modal);
     bool deliverDueTimer();
-    int millisecondsToNextTimer() const;
     void waitForInput(int timeoutMs);
-    void checkSignals();
 
     // X callbacks
     static int onXError(Display*, XErrorEvent*);
@@ -233,12 +225,11 @@ private:
 
     std::map<NativeHandle, WindowRecord> windows_;
     std::deque<Posted> posted_;
-    std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
+    posix::TimerTable timers_;
     Time lastEventTime_ = CurrentTime;  // of the last event that carried one
     Atom timestampProperty_ = None;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus
     MessageBoxWindow* openBox_ = nullptr;
-    int signalPipe_[2] = {-1, -1};
     std::vector<std::uint32_t> row_;  // scratch for one composed row
     emulated::EmulatedLibraries libraries_{*this};
 };

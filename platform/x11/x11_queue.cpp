@@ -18,44 +18,28 @@ void X11Platform::postDestroyRequest(NativeHandle window) { posted_.push_back({P
 void X11Platform::postQuit() { posted_.push_back({Posted::Kind::Quit, 0}); }
 
 void X11Platform::startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) {
-    periodMs = std::max<std::uint32_t>(periodMs, 1);
-    timers_[{window, timerId}] = Timer{periodMs, Clock::now() + std::chrono::milliseconds(periodMs)};
+    timers_.start(window, timerId, periodMs);
 }
 
-void X11Platform::stopTimer(NativeHandle window, std::uint32_t timerId) { timers_.erase({window, timerId}); }
-
-int X11Platform::millisecondsToNextTimer() const {
-    if (timers_.empty()) return -1;
-    auto next = Clock::time_point::max();
-    for (const auto& [key, timer] : timers_) next = std::min(next, timer.due);
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, std::numeric_limits<int>::max()));
-}
+void X11Platform::stopTimer(NativeHandle window, std::uint32_t timerId) { timers_.stop(window, timerId); }
 
 bool X11Platform::deliverDueTimer() {
-    const auto now = Clock::now();
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->second.due <= now && (due == timers_.end() || it->second.due < due->second.due)) due = it;
-    }
-    if (due == timers_.end()) return false;
-    // The next tick is a period after this delivery, however late it is: ticks never pile up.
-    due->second.due = now + std::chrono::milliseconds(due->second.periodMs);
-    const auto [window, timerId] = due->first;
-    if (sink_ != nullptr) sink_->timerTicked(window, timerId);
+    const auto due = timers_.takeDue();
+    if (!due) return false;
+    if (sink_ != nullptr) sink_->timerTicked(due->first, due->second);
     return true;
 }
 
 void X11Platform::waitForInput(int timeoutMs) {
     if (!live()) return;
     XFlush(display_);
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalPipe_[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {signalFd(), POLLIN, 0}};
     ::poll(fds, 2, timeoutMs);
 }
 
 bool X11Platform::waitAndDispatch() {
     for (;;) {
-        checkSignals();
+        endOnSignal(sink_);
         if (!posted_.empty()) {
             const Posted request = posted_.front();
             posted_.pop_front();
@@ -70,12 +54,12 @@ bool X11Platform::waitAndDispatch() {
             return true;
         }
         if (deliverDueTimer()) return true;
-        waitForInput(millisecondsToNextTimer());
+        waitForInput(timers_.millisecondsToNext());
     }
 }
 
 void X11Platform::dispatchPending() {
-    checkSignals();
+    endOnSignal(sink_);
     // Only what waits now: what the handlers post meanwhile waits for the next turn.
     for (std::size_t waiting = posted_.size(); waiting > 0 && !posted_.empty(); --waiting) {
         if (posted_.front().kind == Posted::Kind::Quit) break;  // stays queued for the loop
@@ -90,21 +74,14 @@ void X11Platform::dispatchPending() {
             handleEvent(event, openBox_);
         }
     }
-    std::vector<std::pair<NativeHandle, std::uint32_t>> due;
-    const auto now = Clock::now();
-    for (const auto& [key, timer] : timers_) {
-        if (timer.due <= now) due.push_back(key);
-    }
-    for (const auto& key : due) {
-        auto it = timers_.find(key);
-        if (it == timers_.end()) continue;  // stopped by an earlier tick's handler
-        it->second.due = Clock::now() + std::chrono::milliseconds(it->second.periodMs);
-        if (sink_ != nullptr) sink_->timerTicked(key.first, key.second);
+    for (const auto& key : timers_.dueNow()) {
+        // A timer stopped by an earlier tick's handler stays quiet.
+        if (timers_.restartIfRunning(key) && sink_ != nullptr) sink_->timerTicked(key.first, key.second);
     }
 }
 
 void X11Platform::runModalStep(MessageBoxWindow& box) {
-    checkSignals();
+    endOnSignal(sink_);
     if (live() && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
@@ -118,7 +95,7 @@ void X11Platform::runModalStep(MessageBoxWindow& box) {
         return;
     }
     if (deliverDueTimer()) return;
-    waitForInput(millisecondsToNextTimer());
+    waitForInput(timers_.millisecondsToNext());
 }
 
 namespace {

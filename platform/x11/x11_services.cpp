@@ -1,6 +1,6 @@
 // The services that are not about windows: platform functions (our own emulated system
 // libraries, whose colour key comes back to this backend) and sound (ALSA).
-#include "platform/x11/alsa_audio.h"
+#include "platform/alsa/alsa_audio.h"
 #include "platform/x11/x11_platform.h"
 
 namespace love::platform::x11 {
@@ -21,10 +21,10 @@ CallResult X11Platform::callFunction(FunctionHandle function, std::span<const st
     return libraries_.callFunction(function, args);
 }
 
-bool X11Platform::hasAudioOutput() { return alsaOutputAvailable(); }
+bool X11Platform::hasAudioOutput() { return alsa::alsaOutputAvailable(); }
 
 std::unique_ptr<AudioOutput> X11Platform::openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) {
-    return openAlsaOutput(format, std::move(done));
+    return alsa::openAlsaOutput(format, std::move(done));
 }
 
 }  // namespace love::platform::x11

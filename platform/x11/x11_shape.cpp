@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/region/banded_spans.h"
 #include "platform/x11/x11_geometry.h"
 #include "platform/x11/x11_platform.h"
 
@@ -12,40 +13,19 @@ namespace love::platform::x11 {
 
 namespace {
 
-// Rectangles in the YX-banded order SHAPE accepts without sorting: one band per run of rows
-// with the same spans. Spans are sent as rectangles rather than as a 1-bit pixmap: the server
-// turns a pixmap into a region by scanning all of it, and for the whole window spans are faster.
-class BandedSpans {
-public:
-    void clear() {
-        rects_.clear();
-        bandStart_ = bandCount_ = 0;
-    }
-    void beginRow() { row_.clear(); }
-    void add(std::int32_t x, std::int32_t width) { row_.emplace_back(x, width); }
-    void endRow(std::int32_t y) {
-        bool sameAsBand = bandCount_ == row_.size() && bandCount_ > 0 &&
-                          rects_[bandStart_].y + static_cast<std::int32_t>(rects_[bandStart_].height) == y;
-        for (std::size_t i = 0; sameAsBand && i < row_.size(); ++i) {
-            sameAsBand = rects_[bandStart_ + i].x == row_[i].first && rects_[bandStart_ + i].width == row_[i].second;
-        }
-        if (sameAsBand) {
-            for (std::size_t i = 0; i < bandCount_; ++i) ++rects_[bandStart_ + i].height;
-            return;
-        }
-        bandStart_ = rects_.size();
-        bandCount_ = row_.size();
-        for (const auto& [x, width] : row_) {
-            rects_.push_back({static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width), 1});
-        }
-    }
-    std::vector<XRectangle>& rects() { return rects_; }
+using region::BandedSpans;
 
-private:
-    std::vector<XRectangle> rects_;
-    std::vector<std::pair<std::int32_t, std::int32_t>> row_;
-    std::size_t bandStart_ = 0, bandCount_ = 0;
-};
+// Spans are sent as rectangles rather than as a 1-bit pixmap: the server turns a pixmap into a
+// region by scanning all of it, and for the whole window spans are faster.
+std::vector<XRectangle> xRectangles(const std::vector<Rect>& rects) {
+    std::vector<XRectangle> out;
+    out.reserve(rects.size());
+    for (const Rect& r : rects) {
+        out.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.width),
+                       static_cast<unsigned short>(r.height)});
+    }
+    return out;
+}
 
 Rect clientBounds(const WindowRecord& record) {
     return record.image ? Rect{0, 0, record.image->width(), record.image->height()} : Rect{};
@@ -70,8 +50,9 @@ void composeRow(const std::map<NativeHandle, WindowRecord>& windows, const Windo
     }
 }
 
-void sendSpans(Display* display, ::Window window, std::vector<XRectangle>& rects, int operation) {
-    if (rects.empty()) return;
+void sendSpans(Display* display, ::Window window, const std::vector<Rect>& spans, int operation) {
+    if (spans.empty()) return;
+    std::vector<XRectangle> rects = xRectangles(spans);
     XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
                             operation, YXBanded);
 }
@@ -86,7 +67,7 @@ void X11Platform::rebuildShape(WindowRecord& topLevel) {
     for (std::int32_t y = 0; y < whole.height; ++y) {
         composeRow(windows_, topLevel, y, 0, whole.width, row_);
         std::uint8_t* mask = topLevel.keyRegion.row(y);
-        opaque.beginRow();
+        opaque.beginRow(y);
         for (std::int32_t x = 0; x < whole.width;) {
             if (row_[static_cast<std::size_t>(x)] == topLevel.keyRgb) {
                 ++x;
@@ -97,11 +78,12 @@ void X11Platform::rebuildShape(WindowRecord& topLevel) {
             opaque.add(start, x - start);
             topLevel.keyRegion.noteInside(y, start, x);
         }
-        opaque.endRow(y);
+        opaque.endRow();
     }
     // Set even when empty: an empty region is a window with nothing to show.
-    XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, opaque.rects().data(),
-                            static_cast<int>(opaque.rects().size()), ShapeSet, YXBanded);
+    std::vector<XRectangle> rects = xRectangles(opaque.rects());
+    XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, YXBanded);
     // What a changed key lets in must be on the server.
     const auto sendUnsent = [this](WindowRecord& layer) {
         if (isEmpty(layer.unsent)) return;
@@ -124,8 +106,8 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
         composeRow(windows_, topLevel, y, area.x, area.width, row_);
         std::uint8_t* mask = topLevel.keyRegion.row(y) + area.x;
-        added.beginRow();
-        removed.beginRow();
+        added.beginRow(y);
+        removed.beginRow(y);
         for (std::int32_t x = 0; x < area.width;) {
             const std::uint8_t wanted = row_[static_cast<std::size_t>(x)] != topLevel.keyRgb ? 1 : 0;
             if (mask[x] == wanted) {
@@ -140,8 +122,8 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
             (wanted != 0 ? added : removed).add(area.x + start, x - start);
             if (wanted != 0) topLevel.keyRegion.noteInside(y, area.x + start, area.x + x);
         }
-        added.endRow(y);
-        removed.endRow(y);
+        added.endRow();
+        removed.endRow();
     }
     sendSpans(display_, topLevel.xid, removed.rects(), ShapeSubtract);
     sendSpans(display_, topLevel.xid, added.rects(), ShapeUnion);

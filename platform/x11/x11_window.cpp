@@ -227,9 +227,7 @@ NativeHandle X11Platform::createSurface(NativeHandle parentHandle, Rect rect, bo
 }
 
 void X11Platform::forgetRecord(NativeHandle handle) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        it = it->first.first == handle ? timers_.erase(it) : std::next(it);
-    }
+    timers_.forgetWindow(handle);
     // A request posted to a window that is gone is never delivered.
     std::erase_if(posted_, [handle](const Posted& posted) {
         return posted.kind == Posted::Kind::Destroy && posted.window == handle;

@@ -7,7 +7,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake --preset linux-asan >/dev/null
 cmake --build --preset linux-asan -j "$(nproc)"
-ctest --preset linux-asan -j "$(nproc)" -E '^x11\.'
+ctest --preset linux-asan -j "$(nproc)" -E '^(x11|wayland)\.'
 if [ -x build/linux-asan/love-show-trace ]; then
   build/linux-asan/love-show-trace --screen 1366x768 > /dev/null
   echo "headless show under ASan/LSan: clean"

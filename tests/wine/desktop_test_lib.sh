@@ -4,6 +4,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
 
 wine_run() { "$WINE_LOADER" "$@"; }
 
+# Waits up to 10 seconds for the show window, a mapped window of love-show the size $1 (WxH),
+# and prints its X id.
+wait_for_show_window() {
+    local size=$1 id geometry
+    for _ in $(seq 200); do
+        for id in $(xdotool search --class 'love-show' 2>/dev/null || true); do
+            geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
+            [ "$geometry" = "$size" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+
 # Waits up to $2 seconds until file $1 has at least $3 lines.
 wait_for_lines() {
     local file=$1 seconds=$2 lines=$3

@@ -22,16 +22,7 @@ wine_run "$exe" &
 program=$!
 
 # The show window: a mapped window of the program the size of the screen.
-show_window=""
-for _ in $(seq 200); do
-    for id in $(xdotool search --class 'love-show' 2>/dev/null || true); do
-        geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
-        [ "$geometry" = 1920x1080 ] && show_window=$id
-    done
-    [ -n "$show_window" ] && break
-    sleep 0.05
-done
-[ -n "$show_window" ] || fail "no full-screen window appeared"
+show_window=$(wait_for_show_window 1920x1080) || fail "no full-screen window appeared"
 shown=$(date +%s.%N)
 note "show window mapped $(echo "$shown - $start" | bc) s after start"
 

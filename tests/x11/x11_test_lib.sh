@@ -4,6 +4,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/love-x11-test.XXXXXX")
+# These tests are about X11 even on a desktop where a Wayland compositor is announced.
+unset WAYLAND_DISPLAY
+export LOVE_SHOW_PLATFORM=x11
 pids=()
 
 cleanup() {

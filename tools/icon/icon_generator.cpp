@@ -1,10 +1,12 @@
 // Draws the program's icon, a glossy red heart on a transparent ground, 48 x 48 at 32 bits.
 //
 // Usage: love_icon_generator <icon.argb> <icon.ico>
+//        love_icon_generator --png <folder> <size>...
 //
 // icon.argb holds the pixels the program embeds: 0xAARRGGBB words, little-endian, row by row
 // from the top. icon.ico holds the same picture for the Windows executable: one 48 x 48 32-bit
-// image (BGRA rows bottom-up with its AND mask).
+// image (BGRA rows bottom-up with its AND mask). With --png, the same heart drawn afresh at each
+// size goes to <folder>/love-show-<size>.png (RGBA), for the desktop's icon theme.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 namespace {
 
-constexpr int kSide = 48;
+constexpr int kSide = 48;  // the embedded icon's and the .ico's size
+constexpr int kLargestPng = 1024;
 constexpr int kSamples = 8;  // per pixel and axis, for the soft edge
 
 // Inside the heart where the value is below 0; the heart fills about [-1.2, 1.2] x [-1.3, 1.1].
@@ -46,16 +52,20 @@ Rgba shade(double x, double y) {
     return {r, g, b, 1.0};
 }
 
-std::vector<std::uint32_t> draw() {
-    std::vector<std::uint32_t> pixels(kSide * kSide);
-    for (int py = 0; py < kSide; ++py)
-        for (int px = 0; px < kSide; ++px) {
+// The heart at side x side pixels, 0xAARRGGBB with straight alpha.
+std::vector<std::uint32_t> draw(int side) {
+    // Laid out for 48 pixels (the heart spans about 46, centred with a one-pixel margin) and
+    // scaled for other sizes; at 48 the arithmetic is exactly the original one.
+    const double scale = side / 48.0;
+    const double centreX = 24.0 * scale, centreY = 24.5 * scale, unit = 19.5 * scale;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+    for (int py = 0; py < side; ++py)
+        for (int px = 0; px < side; ++px) {
             double r = 0, g = 0, b = 0, covered = 0;
             for (int j = 0; j < kSamples; ++j)
                 for (int i = 0; i < kSamples; ++i) {
-                    // The heart spans about 46 pixels, centred with a one-pixel margin.
-                    const double x = ((px + (i + 0.5) / kSamples) - 24.0) / 19.5;
-                    const double y = ((py + (j + 0.5) / kSamples) - 24.5) / 19.5;
+                    const double x = ((px + (i + 0.5) / kSamples) - centreX) / unit;
+                    const double y = ((py + (j + 0.5) / kSamples) - centreY) / unit;
                     const double f = heartField(x, y);
                     if (f >= 0) continue;
                     Rgba c = shade(x, y);
@@ -75,7 +85,8 @@ std::vector<std::uint32_t> draw() {
                 return static_cast<std::uint32_t>(std::clamp(sum / covered + 0.5, 0.0, 255.0));
             };
             const std::uint32_t a = static_cast<std::uint32_t>(alpha * 255 + 0.5);
-            pixels[py * kSide + px] = (a << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+            pixels[static_cast<std::size_t>(py) * side + px] =
+                (a << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
         }
     return pixels;
 }
@@ -136,17 +147,58 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void writePng(const std::string& path, int side, const std::vector<std::uint32_t>& pixels) {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (std::uint32_t p : pixels) {
+        rgba.push_back(static_cast<std::uint8_t>(p >> 16));
+        rgba.push_back(static_cast<std::uint8_t>(p >> 8));
+        rgba.push_back(static_cast<std::uint8_t>(p));
+        rgba.push_back(static_cast<std::uint8_t>(p >> 24));
+    }
+    if (stbi_write_png(path.c_str(), side, side, 4, rgba.data(), side * 4) == 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::uint32_t> checkedDrawing(int side) {
+    std::vector<std::uint32_t> pixels = draw(side);
+    if ((pixels.front() >> 24) != 0 || (pixels.back() >> 24) != 0)
+        throw std::runtime_error("icon check failed: transparent corners");
+    return pixels;
+}
+
+int parseSide(const std::string& text) {
+    std::size_t used = 0;
+    int side = 0;
+    try {
+        side = std::stoi(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || side < 16 || side > kLargestPng)
+        throw std::runtime_error("bad size '" + text + "' (16 to " + std::to_string(kLargestPng) + ")");
+    return side;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: love_icon_generator <icon.argb> <icon.ico>\n";
+    const bool pngs = argc >= 4 && std::string(argv[1]) == "--png";
+    if (!pngs && (argc != 3 || std::string(argv[1]).starts_with("--"))) {
+        std::cerr << "usage: love_icon_generator <icon.argb> <icon.ico>\n"
+                     "       love_icon_generator --png <folder> <size>...\n";
         return 2;
     }
     try {
-        const std::vector<std::uint32_t> pixels = draw();
-        if ((pixels.front() >> 24) != 0 || (pixels.back() >> 24) != 0)
-            throw std::runtime_error("icon check failed: transparent corners");
+        if (pngs) {
+            for (int arg = 3; arg < argc; ++arg) {
+                const int side = parseSide(argv[arg]);
+                writePng(std::string(argv[2]) + "/love-show-" + std::to_string(side) + ".png", side,
+                         checkedDrawing(side));
+            }
+            return 0;
+        }
+        const std::vector<std::uint32_t> pixels = checkedDrawing(kSide);
         writeFile(argv[1], argbFile(pixels));
         writeFile(argv[2], icoFile(pixels));
     } catch (const std::exception& error) {

@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 
-namespace love::platform::x11 {
+namespace love::platform::alsa {
 
 struct PcmFormat {
     std::uint32_t channels = 0;
@@ -28,4 +28,4 @@ bool alsaOutputAvailable();
 // Null when the format is unusable or the device does not open.
 std::unique_ptr<AudioOutput> openAlsaOutput(std::span<const std::uint8_t> format, AudioDoneCallback done);
 
-}  // namespace love::platform::x11
+}  // namespace love::platform::alsa

@@ -1,4 +1,4 @@
-#include "platform/x11/alsa_audio.h"
+#include "platform/alsa/alsa_audio.h"
 
 #include <alsa/asoundlib.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace love::platform::x11 {
+namespace love::platform::alsa {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::unique_ptr<AudioOutput> openAlsaOutput(std::span<const std::uint8_t> format
     return std::make_unique<AlsaOutput>(pcm, *format, std::move(done));
 }
 
-}  // namespace love::platform::x11
+}  // namespace love::platform::alsa

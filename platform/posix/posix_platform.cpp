@@ -1,0 +1,114 @@
+#include "platform/posix/posix_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace love::platform::posix {
+
+namespace {
+
+// A signal handler carries no user pointer: this is the pipe's write end while one lives.
+volatile sig_atomic_t signalWriteFd = -1;
+
+constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGHUP};
+
+void onTerminationSignal(int signalNumber) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    if (signalWriteFd >= 0) {
+        const ssize_t written = ::write(signalWriteFd, &byte, 1);
+        static_cast<void>(written);
+    }
+    errno = saved;
+}
+
+}  // namespace
+
+SignalPipe::SignalPipe() {
+    if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        fds_[0] = fds_[1] = -1;
+        return;
+    }
+    signalWriteFd = fds_[1];
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+    installed_ = true;
+}
+
+SignalPipe::~SignalPipe() {
+    if (installed_) {
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    signalWriteFd = -1;
+    for (int fd : fds_) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+int SignalPipe::take() {
+    unsigned char signalNumber = 0;
+    if (fds_[0] >= 0 && ::read(fds_[0], &signalNumber, 1) == 1) return signalNumber;
+    return 0;
+}
+
+std::uint32_t PosixPlatform::tickCount() const {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+std::string PosixPlatform::programFolder() const {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::filesystem::current_path(error).string();
+    return program.parent_path().string();
+}
+
+void PosixPlatform::setWorkingDirectory(const std::string& folder) {
+    if (::chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "love-show: cannot change to %s: %s\n", folder.c_str(), std::strerror(errno));
+    }
+}
+
+void PosixPlatform::terminate(int exitCode) {
+    std::fflush(nullptr);
+    _exit(exitCode);
+}
+
+void PosixPlatform::endOnSignal(EventSink* sink) {
+    const int signalNumber = signals_.take();
+    if (signalNumber == 0) return;
+    std::fprintf(stderr, "love-show: ending on signal %d\n", signalNumber);
+    std::fflush(stderr);
+    if (sink != nullptr) sink->platformEnded(128 + signalNumber);
+    terminate(128 + signalNumber);
+}
+
+void PosixPlatform::sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
+                                  const std::function<void(short revents)>& onConnection) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        endOnSignal(sink);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {connectionFd, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) onConnection(fds[1].revents);
+    }
+}
+
+}  // namespace love::platform::posix

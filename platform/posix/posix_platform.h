@@ -1,0 +1,58 @@
+// The part of a Linux desktop backend that is the process rather than the window system: the
+// monotonic clock, the executable's folder, the working directory, ending at once, and the
+// termination signals turned into input that a poll() loop sees beside its display connection.
+// A backend derives from PosixPlatform and implements the rest of Platform.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace love::platform::posix {
+
+// SIGTERM, SIGINT and SIGHUP written as one byte each to a pipe, while it lives; the handlers
+// that were there before come back when it goes. One at a time in a process.
+class SignalPipe {
+public:
+    SignalPipe();
+    ~SignalPipe();
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+    int fd() const { return fds_[0]; }  // the read end; -1 without a pipe
+    int take();                         // a signal that came, else 0
+
+private:
+    int fds_[2] = {-1, -1};
+    bool installed_ = false;
+    struct sigaction previous_[3] = {};
+};
+
+class PosixPlatform : public Platform {
+public:
+    std::uint32_t tickCount() const override;                      // CLOCK_MONOTONIC
+    std::string programFolder() const override;                    // of /proc/self/exe
+    void setWorkingDirectory(const std::string& folder) override;  // chdir
+    [[noreturn]] void terminate(int exitCode) override;            // _exit, after flushing stdio
+
+protected:
+    PosixPlatform() = default;
+
+    int signalFd() const { return signals_.fd(); }
+    // When a termination signal has come: ends the program with 128 + its number, through the
+    // sink (which does not return) or else at once.
+    void endOnSignal(EventSink* sink);
+    // Waits this long without dispatching anything; ends on a termination signal, and calls
+    // onConnection with poll()'s revents whenever connectionFd has input or hangs up, so that a
+    // connection that goes away is noticed within the wait.
+    void sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
+                       const std::function<void(short revents)>& onConnection);
+
+private:
+    SignalPipe signals_;
+};
+
+}  // namespace love::platform::posix

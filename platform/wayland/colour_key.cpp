@@ -1,0 +1,36 @@
+#include "platform/wayland/colour_key.h"
+
+#include <algorithm>
+
+namespace love::platform::wayland {
+
+void diffKeyedRow(std::span<const std::uint32_t> row, std::uint32_t keyRgb, std::int32_t x, std::int32_t y,
+                  std::span<std::uint8_t> mask, RegionChange& change) {
+    change.added.beginRow(y);
+    change.removed.beginRow(y);
+    const auto width = static_cast<std::int32_t>(std::min(row.size(), mask.size()));
+    for (std::int32_t i = 0; i < width;) {
+        const std::uint8_t wanted = (row[static_cast<std::size_t>(i)] & 0x00FFFFFFu) != keyRgb ? 1 : 0;
+        if (mask[static_cast<std::size_t>(i)] == wanted) {
+            ++i;
+            continue;
+        }
+        const std::int32_t start = i;
+        while (i < width && mask[static_cast<std::size_t>(i)] != wanted &&
+               ((row[static_cast<std::size_t>(i)] & 0x00FFFFFFu) != keyRgb) == (wanted == 1)) {
+            mask[static_cast<std::size_t>(i++)] = wanted;
+        }
+        (wanted != 0 ? change.added : change.removed).add(x + start, i - start);
+    }
+    change.added.endRow();
+    change.removed.endRow();
+}
+
+ColumnRange opaqueColumns(std::span<const std::uint8_t> mask) {
+    const auto first = std::find(mask.begin(), mask.end(), std::uint8_t{1});
+    if (first == mask.end()) return {};
+    const auto last = std::find(mask.rbegin(), mask.rend(), std::uint8_t{1});
+    return {static_cast<std::int32_t>(first - mask.begin()), static_cast<std::int32_t>(mask.rend() - last)};
+}
+
+}  // namespace love::platform::wayland

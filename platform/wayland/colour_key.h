@@ -1,0 +1,42 @@
+// The colour key on Wayland, as pure functions over rows of pixels: a window's pixels become
+// premultiplied ARGB8888 (the key colour fully transparent, every other pixel opaque), and the
+// pixels that are not the key form the surface's input region, so see-through is click-through.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/platform.h"
+#include "platform/region/banded_spans.h"
+
+namespace love::platform::wayland {
+
+using region::BandedSpans;
+
+// One pixel for a wl_shm ARGB8888 buffer. Wayland's alpha is premultiplied, so the transparent
+// key is all zero, whatever its colour.
+constexpr std::uint32_t keyedArgb(std::uint32_t rgb, std::uint32_t keyRgb) {
+    return (rgb & 0x00FFFFFFu) == keyRgb ? 0u : (0xFF000000u | rgb);
+}
+constexpr std::uint32_t opaqueArgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+
+// What one row of a keyed area changed in the input region.
+struct RegionChange {
+    BandedSpans added;    // turned opaque
+    BandedSpans removed;  // turned see-through
+    bool any() const { return !added.rects().empty() || !removed.rects().empty(); }
+};
+
+// Compares a composed row (0x00RRGGBB) at (x, y) with the window's mask (1 where opaque, as the
+// compositor has it), records the spans that flip and brings the mask up to date.
+void diffKeyedRow(std::span<const std::uint32_t> row, std::uint32_t keyRgb, std::int32_t x, std::int32_t y,
+                  std::span<std::uint8_t> mask, RegionChange& change);
+
+// The columns of mask[0..width) that are 1, as [first, last + 1); {0, 0} when none is.
+struct ColumnRange {
+    std::int32_t begin = 0;
+    std::int32_t end = 0;
+};
+ColumnRange opaqueColumns(std::span<const std::uint8_t> mask);
+
+}  // namespace love::platform::wayland

@@ -1,0 +1,69 @@
+#include "platform/wayland/shm_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace love::platform::wayland {
+
+namespace {
+
+// Enough for the thin strips a wipe changes; past it they become their bounding box.
+constexpr std::size_t kMaxStale = 256;
+
+Rect bounds(Rect a, Rect b) {
+    const std::int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const std::int32_t right = std::max(a.x + a.width, b.x + b.width);
+    const std::int32_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, std::int32_t width, std::int32_t height) {
+    if (shm == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    std::unique_ptr<ShmBuffer> buffer(new ShmBuffer());
+    buffer->width_ = width;
+    buffer->height_ = height;
+    buffer->bytes_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    buffer->fd_ = memfd_create("love-show-buffer", MFD_CLOEXEC);
+    if (buffer->fd_ < 0 || ftruncate(buffer->fd_, static_cast<off_t>(buffer->bytes_)) != 0) return nullptr;
+    void* memory = mmap(nullptr, buffer->bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, buffer->fd_, 0);
+    if (memory == MAP_FAILED) return nullptr;
+    buffer->pixels_ = static_cast<std::uint32_t*>(memory);  // a new memory file reads as zero: transparent
+    wl_shm_pool* pool = wl_shm_create_pool(shm, buffer->fd_, static_cast<std::int32_t>(buffer->bytes_));
+    if (pool == nullptr) return nullptr;
+    buffer->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);  // the buffer keeps the memory mapped on the compositor's side
+    if (buffer->buffer_ == nullptr) return nullptr;
+    static const wl_buffer_listener listener = {onRelease};
+    wl_buffer_add_listener(buffer->buffer_, &listener, buffer.get());
+    buffer->stale_.push_back({0, 0, width, height});
+    return buffer;
+}
+
+ShmBuffer::~ShmBuffer() {
+    if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
+    if (pixels_ != nullptr) munmap(pixels_, bytes_);
+    if (fd_ >= 0) close(fd_);
+}
+
+void ShmBuffer::onRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; }
+
+void ShmBuffer::addStale(Rect area) {
+    if (area.width <= 0 || area.height <= 0) return;
+    for (Rect& known : stale_) {
+        const Rect joined = bounds(known, area);
+        if (joined == known) return;
+    }
+    if (stale_.size() < kMaxStale) {
+        stale_.push_back(area);
+        return;
+    }
+    Rect all = area;
+    for (const Rect& known : stale_) all = bounds(all, known);
+    stale_.assign(1, all);
+}
+
+}  // namespace love::platform::wayland

@@ -1,0 +1,280 @@
+// The native Wayland backend: libwayland-client, xdg-shell toplevels, wl_shm buffers, xkbcommon.
+//
+// How a window gets on screen
+// - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
+//   pixels and those of its child surfaces (controls) live in memory here; the backend composes
+//   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
+//   tiled into desynchronised subsurfaces over a transparent surface of its own (see Plane).
+// - present(area) composes the area into a buffer the compositor is not holding, for each tile
+//   it touches, damages only that rectangle, commits and waits for the compositor to have it (a
+//   sync round trip), so every operation is on screen when it returns. Buffers alternate; each
+//   remembers the areas it missed and is brought up to date before it is attached again. A
+//   buffer is waited for at most 50 ms; then another one is made, so a hidden or occluded
+//   window never blocks.
+//
+// The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
+// the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
+// of pixels that are not the key, kept per tile in a wl_region that is changed by the spans that
+// flip at each present and set again before the commit, so see-through is click-through.
+//
+// Placement: the compositor places toplevels. A borderless window of the output's size asks to
+// be maximised, with a window geometry that puts its buffer's corner on the output's corner
+// (fullscreen would be simpler, but weston's desktop-shell lays black behind fullscreen
+// surfaces, so nothing of the desktop would show through).
+// The start window is a 1 x 1 fully transparent toplevel with an empty input region: nothing of
+// it shows, but it carries the app id, the title, the task bar entry and the keyboard focus.
+#pragma once
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/emulated/emulated_libraries.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/timer_table.h"
+#include "platform/wayland/shm_buffer.h"
+
+namespace love::platform::box {
+class DrawnBox;
+}
+
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+
+namespace love::platform::wayland {
+
+template <typename T, void (*Destroy)(T*)>
+struct Destroyer {
+    void operator()(T* object) const {
+        if (object != nullptr) Destroy(object);
+    }
+};
+template <typename T, void (*Destroy)(T*)>
+using Owned = std::unique_ptr<T, Destroyer<T, Destroy>>;
+
+void destroySurface(wl_surface*);
+void destroyRegion(wl_region*);
+void destroyXdgSurface(xdg_surface*);
+void destroyXdgToplevel(xdg_toplevel*);
+using SurfacePtr = Owned<wl_surface, destroySurface>;
+using RegionPtr = Owned<wl_region, destroyRegion>;
+using XdgSurfacePtr = Owned<xdg_surface, destroyXdgSurface>;
+using XdgToplevelPtr = Owned<xdg_toplevel, destroyXdgToplevel>;
+
+class WaylandPlatform;
+
+void destroySubsurface(wl_subsurface*);
+using SubsurfacePtr = Owned<wl_subsurface, destroySubsurface>;
+
+// A part of a window that the compositor gets as one surface with buffers of its own. An ordinary
+// window is one plane, its own surface. A colour-keyed window is tiled into subsurfaces: the
+// compositor's work for each change of an input region grows with how many rectangles the region
+// holds, and a tile's region holds only a tile's share of the scattered roses.
+struct Plane {
+    Rect area;                 // in the window's client coordinates
+    SurfacePtr surface;        // null: the window's own surface
+    SubsurfacePtr subsurface;  // of a tile
+    std::vector<std::unique_ptr<ShmBuffer>> buffers;
+    RegionPtr inputRegion;  // colour-keyed: the opaque pixels (plane coordinates); null: all of it
+    bool inputRegionChanged = false;
+    std::vector<Rect> damage;  // presented since the last commit, plane coordinates
+};
+
+struct WindowRecord {
+    NativeHandle handle = 0;
+    bool isSurface = false;
+    NativeHandle parent = 0;  // a surface's top-level window
+    NativeHandle owner = 0;   // a top-level window's owner (0: unowned)
+    Rect rect;
+    WindowStyle style;
+    std::string title;  // UTF-8
+    bool visible = false;
+    bool minimised = false;
+    bool maximised = false;
+    bool enabled = true;
+    bool colourKeyed = false;
+    std::uint32_t keyRgb = 0x00FFFFFF;
+    std::vector<std::uint32_t> pixels;   // client pixels, 0x00RRGGBB, rect.width x rect.height
+    std::vector<NativeHandle> surfaces;  // of a top-level window, topmost first
+
+    // --- top-level only ---
+    WaylandPlatform* platform = nullptr;
+    SurfacePtr surface;
+    XdgSurfacePtr xdgSurface;
+    XdgToplevelPtr toplevel;
+    Size suggested;                    // the size of the last toplevel configure (0: the client's choice)
+    bool forcedFullscreen = false;     // the last toplevel configure says fullscreen
+    bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
+    bool configured = false;           // the first configure is acknowledged: buffers may be attached
+    std::vector<Plane> planes;         // what the pixels are drawn into (see Plane)
+    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: transparent, the window's size
+    RegionPtr emptyRegion;             // the input region of a surface that takes none
+    std::vector<std::uint8_t> opaque;  // colour-keyed windows: 1 per pixel in the input region
+};
+
+class WaylandPlatform final : public posix::PosixPlatform, private emulated::LayeredWindowHost {
+public:
+    static std::unique_ptr<WaylandPlatform> open();
+    ~WaylandPlatform() override;
+
+    void setEventSink(EventSink* sink) override { sink_ = sink; }
+
+    NativeHandle createWindow(const WindowSpec& windowSpec) override;
+    NativeHandle createSurface(NativeHandle parent, Rect rect, bool visible) override;
+    void destroy(NativeHandle windowOrSurface) override;
+    void show(NativeHandle window, ShowCommand command) override;
+    void activate(NativeHandle window) override;
+    void setRect(NativeHandle windowOrSurface, Rect rect) override;
+    Rect rect(NativeHandle windowOrSurface) const override;
+    bool isVisible(NativeHandle windowOrSurface) const override;
+    bool isMinimised(NativeHandle window) const override;
+    bool isMaximised(NativeHandle window) const override;
+    void enable(NativeHandle window, bool enabled) override;
+    void setVisible(NativeHandle surface, bool visible) override;
+
+    PixelView pixels(NativeHandle windowOrSurface) override;
+    void present(NativeHandle windowOrSurface, Rect area) override;
+    void presentFill(NativeHandle windowOrSurface, Rect area, std::uint32_t rgb) override;
+    std::uint32_t buttonFaceColour() const override { return 0x00F0F0F0; }
+
+    bool waitAndDispatch() override;
+    void dispatchPending() override;
+    void postDestroyRequest(NativeHandle window) override;
+    void postQuit() override;
+    void startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) override;
+    void stopTimer(NativeHandle window, std::uint32_t timerId) override;
+
+    Size screenSize() const override { return outputSize_; }
+    int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
+    void sleep(std::uint32_t milliseconds) override;
+
+    LibraryHandle loadLibrary(std::string_view name) override { return libraries_.loadLibrary(name); }
+    void freeLibrary(LibraryHandle library) override { libraries_.freeLibrary(library); }
+    FunctionHandle findFunction(LibraryHandle library, std::string_view name) override {
+        return libraries_.findFunction(library, name);
+    }
+    FunctionHandle findOrdinal(LibraryHandle library, std::uint32_t ordinal) override {
+        return libraries_.findOrdinal(library, ordinal);
+    }
+    CallResult callFunction(FunctionHandle function, std::span<const std::uint32_t> args) override {
+        return libraries_.callFunction(function, args);
+    }
+
+    std::unique_ptr<Font> createFont(const FontRequest& request) override;
+    std::u32string decodeGbk(std::string_view gbk) const override;
+
+    bool hasAudioOutput() override;
+    std::unique_ptr<AudioOutput> openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) override;
+
+    bool isWindow(NativeHandle handle) const override;
+    void setColourKey(NativeHandle window, std::uint32_t colorref) override;
+
+    // --- for the listeners (C callbacks) ---
+    void outputMode(std::uint32_t flags, std::int32_t width, std::int32_t height);
+    void seatCapabilities(std::uint32_t capabilities);
+    void keymap(std::uint32_t format, int fd, std::uint32_t size);
+    void keyboardEnter(wl_surface* surface) { keyboardFocus_ = surface; }
+    void keyboardLeave(wl_surface* surface);
+    void key(std::uint32_t key, std::uint32_t state);
+    void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
+    void toplevelClosed(NativeHandle handle);
+    void pointerEnter(wl_surface* surface, double x, double y);
+    void pointerMotion(double x, double y);
+    void pointerButton(std::uint32_t button, bool pressed);
+    void registryGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+
+private:
+    WaylandPlatform() = default;
+    using Clock = std::chrono::steady_clock;
+    struct OpenBox {
+        box::DrawnBox* box;
+        NativeHandle window;
+        OpenBox* outer;
+        bool redraw = false;
+    };
+    struct Message {
+        enum class Kind { Destroy, Quit, Close } kind;
+        NativeHandle window = 0;
+        CloseCause cause = CloseCause::CloseBox;
+    };
+
+    WindowRecord* find(NativeHandle handle);
+    const WindowRecord* find(NativeHandle handle) const;
+    WindowRecord* byWlSurface(wl_surface* surface);
+    bool live() const { return display_ != nullptr && !lost_; }
+
+    // windows
+    bool coversOutput(const WindowRecord& record) const;
+    void mapToplevel(WindowRecord& record);
+    void unmapToplevel(WindowRecord& record);
+    void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
+    void forgetRecord(NativeHandle handle);
+
+    // presenting (area in the top-level's client coordinates)
+    void composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
+    void updateInputRegion(WindowRecord& topLevel, Rect area);
+    void makePlanes(WindowRecord& topLevel);
+    void commitPlanes(WindowRecord& topLevel);
+    ShmBuffer* freeBuffer(Plane& plane);
+    void drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area);
+    void rebuildInputRegion(WindowRecord& topLevel);
+    void presentTopLevelArea(WindowRecord& topLevel, Rect area);
+    void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
+
+    // the connection
+    // Reads and dispatches what the compositor sent, waiting at most timeoutMs (-1: no limit)
+    // for something to arrive; also wakes for a termination signal.
+    void pump(int timeoutMs);
+    void flush();
+    void roundtrip();
+    [[noreturn]] void connectionLost();
+
+    void boxKey(std::uint32_t keysym);
+
+    // queue
+    bool deliverDueTimer();
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_subcompositor* subcompositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_pointer* pointer_ = nullptr;
+    wl_output* output_ = nullptr;
+    Size outputSize_;
+    bool lost_ = false;
+
+    xkb_context* xkbContext_ = nullptr;
+    xkb_keymap* xkbKeymap_ = nullptr;
+    xkb_state* xkbState_ = nullptr;
+    wl_surface* keyboardFocus_ = nullptr;
+    wl_surface* pointerFocus_ = nullptr;
+    std::int32_t pointerX_ = 0;
+    std::int32_t pointerY_ = 0;
+    OpenBox* openBox_ = nullptr;
+
+    EventSink* sink_ = nullptr;
+    NativeHandle nextHandle_ = 1;
+    std::map<NativeHandle, WindowRecord> windows_;
+    std::deque<Message> posted_;
+    std::deque<Message> input_;
+    posix::TimerTable timers_;
+    std::vector<std::uint32_t> row_;  // scratch for one composed row
+    emulated::EmulatedLibraries libraries_{*this};
+};
+
+}  // namespace love::platform::wayland

@@ -1,0 +1,389 @@
+// Top-level windows and child surfaces: creation, xdg-shell roles, placement, visibility.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host_text.h"
+#include "platform/utf8.h"
+#include "platform/wayland/wayland_platform.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace love::platform::wayland {
+
+namespace {
+
+bool borderless(const WindowStyle& style) { return !style.caption && !style.dialogFrame && !style.sizingFrame; }
+
+std::size_t pixelCount(Rect rect) {
+    return static_cast<std::size_t>(std::max(rect.width, 0)) * static_cast<std::size_t>(std::max(rect.height, 0));
+}
+
+const xdg_surface_listener kXdgSurfaceListener = {
+    .configure =
+        [](void* data, xdg_surface* surface, std::uint32_t serial) {
+            xdg_surface_ack_configure(surface, serial);
+            static_cast<WindowRecord*>(data)->configured = true;
+        },
+};
+
+const xdg_toplevel_listener kToplevelListener = {
+    // The window keeps the size the program gave it: a Win32 program's windows are not resized
+    // by anyone but the user, and the compositor's suggestion is only that.
+    .configure =
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->suggested = {width, height};
+            record->forcedFullscreen = false;
+            const auto* state = static_cast<const std::uint32_t*>(states->data);
+            for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+                if (state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN) record->forcedFullscreen = true;
+            }
+        },
+    .close =
+        [](void* data, xdg_toplevel*) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->platform->toplevelClosed(record->handle);
+        },
+#ifdef XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION
+    .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+#endif
+#ifdef XDG_TOPLEVEL_WM_CAPABILITIES_SINCE_VERSION
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+#endif
+};
+
+}  // namespace
+
+WindowRecord* WaylandPlatform::find(NativeHandle handle) {
+    auto it = windows_.find(handle);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const WindowRecord* WaylandPlatform::find(NativeHandle handle) const {
+    auto it = windows_.find(handle);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+WindowRecord* WaylandPlatform::byWlSurface(wl_surface* surface) {
+    if (surface == nullptr) return nullptr;
+    for (auto& [handle, record] : windows_) {
+        if (record.surface.get() == surface) return &record;
+    }
+    return nullptr;
+}
+
+bool WaylandPlatform::isWindow(NativeHandle handle) const {
+    const WindowRecord* record = find(handle);
+    return record != nullptr && !record->isSurface;
+}
+
+NativeHandle WaylandPlatform::createWindow(const WindowSpec& windowSpec) {
+    if (!live()) return 0;
+    wl_surface* surface = wl_compositor_create_surface(compositor_);
+    if (surface == nullptr) return 0;
+    const NativeHandle handle = nextHandle_++;
+    WindowRecord& record = windows_[handle];
+    record.handle = handle;
+    record.platform = this;
+    record.surface.reset(surface);
+    record.rect = windowSpec.rect;
+    record.style = windowSpec.style;
+    record.title = toUtf8(host::decodeGbk(windowSpec.title));
+    record.owner = find(windowSpec.owner) != nullptr ? windowSpec.owner : 0;
+    record.enabled = !windowSpec.style.disabled;
+    record.pixels.assign(pixelCount(windowSpec.rect), 0x00FFFFFFu);
+    // Wayland has no empty surfaces either: for an empty window an empty input region and a
+    // transparent pixel stand in for the missing area.
+    makePlanes(record);
+    return handle;
+}
+
+NativeHandle WaylandPlatform::createSurface(NativeHandle parentHandle, Rect rect, bool visible) {
+    WindowRecord* parent = find(parentHandle);
+    if (!live() || parent == nullptr || parent->isSurface) return 0;
+    const NativeHandle handle = nextHandle_++;
+    WindowRecord& record = windows_[handle];
+    record.handle = handle;
+    record.isSurface = true;
+    record.parent = parentHandle;
+    record.rect = rect;
+    record.visible = visible;
+    record.pixels.assign(pixelCount(rect), 0x00FFFFFFu);
+    parent = find(parentHandle);
+    parent->surfaces.push_back(handle);
+    if (visible) presentTopLevelArea(*parent, rect);
+    return handle;
+}
+
+void WaylandPlatform::forgetRecord(NativeHandle handle) {
+    timers_.forgetWindow(handle);
+    // Nothing posted to a window that is gone is delivered.
+    std::erase_if(posted_, [handle](const Message& message) {
+        return message.kind == Message::Kind::Destroy && message.window == handle;
+    });
+    std::erase_if(input_, [handle](const Message& message) { return message.window == handle; });
+    if (WindowRecord* record = find(handle); record != nullptr && record->surface.get() == keyboardFocus_) {
+        keyboardFocus_ = nullptr;
+    }
+    libraries_.forgetWindow(handle);
+    windows_.erase(handle);
+}
+
+void WaylandPlatform::destroy(NativeHandle handle) {
+    WindowRecord* record = find(handle);
+    if (record == nullptr) return;
+    if (record->isSurface) {
+        const NativeHandle parentHandle = record->parent;
+        const Rect area = record->rect;
+        const bool wasVisible = record->visible;
+        forgetRecord(handle);
+        if (WindowRecord* parent = find(parentHandle)) {
+            std::erase(parent->surfaces, handle);
+            if (wasVisible) presentTopLevelArea(*parent, area);
+        }
+        return;
+    }
+    // Owned windows go with their owner.
+    std::vector<NativeHandle> owned;
+    for (const auto& [other, otherRecord] : windows_) {
+        if (!otherRecord.isSurface && otherRecord.owner == handle) owned.push_back(other);
+    }
+    for (NativeHandle other : owned) destroy(other);
+    record = find(handle);
+    if (record == nullptr) return;
+    const std::vector<NativeHandle> surfaces = record->surfaces;
+    for (NativeHandle surface : surfaces) forgetRecord(surface);
+    record->toplevel.reset();
+    record->xdgSurface.reset();
+    forgetRecord(handle);
+    flush();
+}
+
+bool WaylandPlatform::coversOutput(const WindowRecord& record) const {
+    return borderless(record.style) && record.rect.width == outputSize_.width &&
+           record.rect.height == outputSize_.height;
+}
+
+void WaylandPlatform::mapToplevel(WindowRecord& record) {
+    if (record.toplevel) return;
+    record.xdgSurface.reset(xdg_wm_base_get_xdg_surface(wmBase_, record.surface.get()));
+    xdg_surface_add_listener(record.xdgSurface.get(), &kXdgSurfaceListener, &record);
+    record.toplevel.reset(xdg_surface_get_toplevel(record.xdgSurface.get()));
+    xdg_toplevel_add_listener(record.toplevel.get(), &kToplevelListener, &record);
+    xdg_toplevel_set_title(record.toplevel.get(), record.title.c_str());
+    xdg_toplevel_set_app_id(record.toplevel.get(), "love-show");
+    const bool cover = coversOutput(record);
+    if (cover) {
+        xdg_toplevel_set_maximized(record.toplevel.get());
+    } else if (record.rect.width > 0 && record.rect.height > 0) {
+        // A fixed size: the compositor must not tile or stretch it.
+        xdg_toplevel_set_min_size(record.toplevel.get(), record.rect.width, record.rect.height);
+        xdg_toplevel_set_max_size(record.toplevel.get(), record.rect.width, record.rect.height);
+    }
+    record.suggested = {};
+    record.configured = false;
+    wl_surface_commit(record.surface.get());
+    // The first configure, and with it the right to attach a buffer; a compositor that does not
+    // answer within a second leaves the window unmapped rather than the program hanging.
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (!record.configured && Clock::now() < deadline) pump(100);
+    if (!record.configured) return;
+    if (cover && record.suggested.width > 0 && record.suggested.height > 0) {
+        // Maximised, the window gets the work area: the output less the panels. Its geometry is
+        // the lower right part of the buffer, so that the compositor puts the buffer's corner at
+        // the output's corner and board pixels stay screen pixels; what lies under a panel at
+        // the top or left is hidden there.
+        const std::int32_t width = std::min(record.suggested.width, record.rect.width);
+        const std::int32_t height = std::min(record.suggested.height, record.rect.height);
+        xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
+                                        width, height);
+    }
+    if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
+    const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
+    record.underOwned = false;
+    for (auto& [handle, other] : windows_) {
+        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.configured) {
+            // A shell that makes every toplevel fullscreen (a kiosk) would lay this empty window,
+            // and the black it puts behind fullscreen windows, over the window it owns. As that
+            // window's child it stays small and out of sight, and still takes the focus.
+            xdg_toplevel_set_parent(record.toplevel.get(), other.toplevel.get());
+            record.underOwned = true;
+            roundtrip();
+            break;
+        }
+    }
+    if (record.blank) {
+        // A tiled window's own surface: transparent, no input; its size gives the window's.
+        if (!record.emptyRegion) record.emptyRegion.reset(wl_compositor_create_region(compositor_));
+        wl_surface_set_input_region(record.surface.get(), record.emptyRegion.get());
+        wl_surface_attach(record.surface.get(), record.blank->buffer(), 0, 0);
+        wl_surface_damage_buffer(record.surface.get(), 0, 0, record.blank->width(), record.blank->height());
+        wl_surface_commit(record.surface.get());
+    }
+    for (Plane& plane : record.planes) {
+        const Rect whole{0, 0, plane.area.width, plane.area.height};
+        for (auto& buffer : plane.buffers) buffer->addStale(whole);
+        plane.damage.assign(1, whole);
+    }
+    commitPlanes(record);
+    // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
+    // on a parent that has no buffer yet.
+    if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
+        xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
+    }
+    if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
+        std::fprintf(stderr, "wayland: mapped \"%s\" %dx%d\n", record.title.c_str(), record.rect.width,
+                     record.rect.height);
+        std::fflush(stderr);
+    }
+    for (auto& [handle, other] : windows_) {
+        if (!other.isSurface && other.owner == record.handle && other.configured && !record.underOwned) {
+            xdg_toplevel_set_parent(other.toplevel.get(), record.toplevel.get());
+        }
+    }
+    flush();
+}
+
+void WaylandPlatform::unmapToplevel(WindowRecord& record) {
+    if (!record.toplevel) return;
+    record.toplevel.reset();
+    record.xdgSurface.reset();
+    wl_surface_attach(record.surface.get(), nullptr, 0, 0);
+    wl_surface_commit(record.surface.get());
+    record.configured = false;
+    roundtrip();
+}
+
+void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
+    WindowRecord* record = find(handle);
+    if (!live() || record == nullptr || record->isSurface) return;
+    switch (command) {
+        case ShowCommand::Hide:
+            record->visible = false;
+            unmapToplevel(*record);
+            break;
+        case ShowCommand::Minimised:
+            record->visible = true;
+            record->minimised = true;
+            if (record->toplevel) {
+                xdg_toplevel_set_minimized(record->toplevel.get());
+                flush();
+            } else {
+                mapToplevel(*record);
+            }
+            break;
+        case ShowCommand::Maximised:
+        case ShowCommand::Normal: {
+            const bool maximise = command == ShowCommand::Maximised;
+            record->minimised = false;
+            record->visible = true;
+            if (maximise && !record->maximised) {
+                // The platform's own maximise: the output's size, where the compositor puts it.
+                record->maximised = true;
+                setRect(handle, {0, 0, outputSize_.width, outputSize_.height});
+                record = find(handle);
+            } else if (!maximise) {
+                record->maximised = false;
+            }
+            mapToplevel(*record);
+            activate(handle);
+            break;
+        }
+    }
+}
+
+void WaylandPlatform::activate(NativeHandle handle) {
+    // A client cannot take the focus on Wayland; the compositor gives it to the window it maps
+    // last, which is how the start window gets it after the show window.
+    static_cast<void>(handle);
+}
+
+void WaylandPlatform::resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height) {
+    std::vector<std::uint32_t> pixels(pixelCount({0, 0, width, height}), 0x00FFFFFFu);
+    const std::int32_t rows = std::min(std::max(record.rect.height, 0), height);
+    const std::int32_t columns = std::min(std::max(record.rect.width, 0), width);
+    for (std::int32_t y = 0; y < rows; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)],
+                    &record.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(record.rect.width)],
+                    static_cast<std::size_t>(columns) * 4);
+    }
+    record.pixels = std::move(pixels);
+}
+
+void WaylandPlatform::setRect(NativeHandle handle, Rect rect) {
+    WindowRecord* record = find(handle);
+    if (!live() || record == nullptr) return;
+    const Rect old = record->rect;
+    const bool sizeChanged = old.width != rect.width || old.height != rect.height;
+    if (sizeChanged) resizePixels(*record, rect.width, rect.height);
+    record->rect = rect;
+    if (record->isSurface) {
+        if (WindowRecord* parent = find(record->parent); parent != nullptr && record->visible) {
+            presentTopLevelArea(*parent, old);
+            presentTopLevelArea(*parent, rect);
+        }
+        return;
+    }
+    // Where a top-level window goes is the compositor's business; only its size is ours.
+    if (!sizeChanged) return;
+    makePlanes(*record);
+    if (record->toplevel) {
+        // A new size is a new fixed size, and a window of the output's size takes its form.
+        unmapToplevel(*record);
+        mapToplevel(*record);
+    }
+}
+
+Rect WaylandPlatform::rect(NativeHandle handle) const {
+    const WindowRecord* record = find(handle);
+    return record != nullptr ? record->rect : Rect{};
+}
+
+bool WaylandPlatform::isVisible(NativeHandle handle) const {
+    const WindowRecord* record = find(handle);
+    if (record == nullptr || !record->visible) return false;
+    return record->isSurface ? isVisible(record->parent) : true;
+}
+
+bool WaylandPlatform::isMinimised(NativeHandle handle) const {
+    const WindowRecord* record = find(handle);
+    return record != nullptr && record->minimised;
+}
+
+bool WaylandPlatform::isMaximised(NativeHandle handle) const {
+    const WindowRecord* record = find(handle);
+    return record != nullptr && record->maximised;
+}
+
+void WaylandPlatform::enable(NativeHandle handle, bool enabled) {
+    if (WindowRecord* record = find(handle)) record->enabled = enabled;
+}
+
+void WaylandPlatform::setVisible(NativeHandle handle, bool visible) {
+    WindowRecord* record = find(handle);
+    if (!live() || record == nullptr || !record->isSurface || record->visible == visible) return;
+    record->visible = visible;
+    if (WindowRecord* parent = find(record->parent)) presentTopLevelArea(*parent, record->rect);
+}
+
+PixelView WaylandPlatform::pixels(NativeHandle handle) {
+    WindowRecord* record = find(handle);
+    if (record == nullptr || record->pixels.empty()) return {};
+    return {record->pixels.data(), record->rect.width, record->rect.height};
+}
+
+void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) {
+    WindowRecord* record = find(handle);
+    if (!live() || record == nullptr || record->isSurface) return;
+    record->colourKeyed = true;
+    record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+    makePlanes(*record);
+    if (record->toplevel) {
+        // Shown already: shown afresh with its tiles.
+        unmapToplevel(*record);
+        mapToplevel(*record);
+    }
+}
+
+}  // namespace love::platform::wayland

@@ -1,0 +1,63 @@
+# The closing questions natively on Wayland, answered with real key presses: weston runs on its
+# X11 backend inside Xvfb and takes XTest keys. The program is stopped as soon as its start
+# window has mapped, given Esc (which the compositor sends to the start window, the one mapped
+# last), and continued, so that the close request is handled before the show timer's first tick.
+# Each box is answered once it is on screen.
+# usage: closing_questions.sh LOVE_SHOW
+source "$(dirname "$0")/weston_session.sh"
+show=$1
+start_weston_on_x desktop
+export LOVE_SHOW_TRACE_BOXES=1 LOVE_SHOW_TRACE_WAYLAND=1
+
+T1="傻瓜式问题："
+T2="傻瓜式问题"
+Q1="老婆感动了吧！  ---最爱倪的老公 留 "
+Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
+
+# run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
+run_dialogue() {
+    local name=$1 log="$work/$1.err" boxes=0
+    shift
+    env -u DISPLAY "$show" >"$work/$name.out" 2>"$log" &
+    local program=$!
+    pids+=($program)
+    wait_until 10 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
+    kill -STOP "$program"
+    xdotool key Escape
+    sleep 0.3  # let the compositor pass the key on before the program runs again
+    kill -CONT "$program"
+    while [ "$1" != -- ]; do
+        boxes=$((boxes + 1))
+        wait_until 10 bash -c "[ \$(grep -c '^wayland: mapped \"傻瓜式问题' '$log') -ge $boxes ]" ||
+            fail "$name: box $boxes never mapped; $(cat "$log")"
+        sleep 0.2  # the compositor gives the new box the focus
+        # shellcheck disable=SC2086  # several keys, pressed one after another
+        xdotool key $1
+        wait_until 10 bash -c "[ \$(grep -c '^message box: answered' '$log') -ge $boxes ]" ||
+            fail "$name: box $boxes took no answer from $1; $(cat "$log")"
+        shift
+    done
+    shift
+    wait_for_exit "$program" 20
+    [ "$exit_status" = 0 ] || fail "$name: exit code $exit_status; $(cat "$log")"
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(grep '^message box' "$log" || true)
+    [ "$actual" = "$expected" ] || fail "$name: the boxes were
+$actual
+instead of
+$expected"
+    echo "$name: PASS"
+}
+
+run_dialogue no n Return -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 7" \
+    "message box: title \"$T1\" style 0x2000 text \"老婆不爱我，伤心了。。。！\"" "message box: answered 1"
+run_dialogue yes-no y "Tab Return" Return -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 7" \
+    "message box: title \"$T1\" style 0x2000 text \"伤心了。。。！痛苦了！\"" "message box: answered 1"
+run_dialogue yes-yes Return y space -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2000 text \"嗯！那咱俩就一辈子，不离不弃吧！\"" "message box: answered 1"
