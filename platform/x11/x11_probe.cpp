@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 #include <time.h>
 
 #include <cstdio>
@@ -313,9 +314,21 @@ int main(int argc, char** argv) {
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
         XMapWindow(display, window);
         XLowerWindow(display, window);
+        bool mapped = false;
         for (;;) {
+            // A window manager still starting up may drop the map request: ask again until mapped.
+            if (!mapped && XPending(display) == 0) {
+                XFlush(display);
+                pollfd connection{ConnectionNumber(display), POLLIN, 0};
+                if (poll(&connection, 1, 1000) == 0) {
+                    XMapWindow(display, window);
+                    XLowerWindow(display, window);
+                    continue;
+                }
+            }
             XEvent event;
             XNextEvent(display, &event);
+            if (event.type == MapNotify) mapped = true;
             if (event.type == MapNotify) {
                 std::printf("ready\n");
             } else if (event.type == ButtonPress) {

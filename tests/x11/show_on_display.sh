@@ -17,7 +17,8 @@ start_display ${width}x${height}x24
 start_desktop "$desktop" "$probe"
 "$probe" desktop >"$work/desktop.out" &
 pids+=($!)
-wait_until 10 grep -q ready "$work/desktop.out" || fail "the stand-in desktop did not map"
+"$probe" wait --name "love-x11-probe desktop" --timeout 20000 >/dev/null ||
+    fail "the stand-in desktop did not map: $(cat "$work/wm.log")"
 
 started=$(date +%s%N)
 "$show" >"$work/stdout" 2>"$work/stderr" &
