@@ -72,7 +72,11 @@ echo "show under $desktop ended after $took s with exit code $exit_status (55.78
 [ "$exit_status" = 0 ] || fail "exit code $exit_status; stderr: $(cat "$work/stderr")"
 # Window managers warn about clients that break their conventions.
 ids=$(printf '%s\n' "$start_window" "$show_window" | sed 's/^0x0*//' | paste -sd'|')
-if grep -iE "buggy client|WM_TRANSIENT_FOR|love-?show|0x0*($ids)\b" "$work/wm.log"; then
+# picom may log "missing painting data" at the very end, as the program's windows go away with its
+# connection and it can no longer paint them. That says nothing about how the show kept the
+# conventions, so it is left out.
+if grep -v "paint_one ERROR.*is missing painting data" "$work/wm.log" |
+    grep -iE "buggy client|WM_TRANSIENT_FOR|love-?show|0x0*($ids)\b"; then
     fail "$desktop logged the lines above about the show's windows"
 fi
 awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s: over 4 s of drawing"
