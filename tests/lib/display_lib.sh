@@ -1,4 +1,4 @@
-# Shared by the desktop tests (X11 and Wine): one way to start a private Xvfb, wait for a window
+# Shared by the desktop tests (X11, Wayland and Wine): one way to start a private Xvfb, wait for a window
 # and wait for a program's exit code. Sourced; exit code 77 means "skipped".
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

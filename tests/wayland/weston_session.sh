@@ -1,7 +1,8 @@
 # Shared by the Wayland integration tests: a private headless weston (pixman renderer, --debug
 # for screenshots, a known output size) that goes away with the test, and small waiting helpers
-# in the style of the X11 ones. Exit code 77 means "skipped".
+# from the display library the X11 and Wine tests share. Exit code 77 means "skipped".
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/love-wayland-test.XXXXXX")
 pids=()
@@ -14,10 +15,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*" >&2; exit 77; }
-need() { command -v "$1" >/dev/null || skip "$1 is not installed"; }
 
 # start_weston SHELL WIDTH HEIGHT [EXTRA...]: SHELL is desktop or kiosk. Sets WAYLAND_DISPLAY and
 # XDG_RUNTIME_DIR for what follows and unsets DISPLAY, so nothing reaches an X server.
@@ -59,10 +56,8 @@ start_weston_on_x() {
     need Xvfb
     need xdotool
     need xwininfo
-    Xvfb -displayfd 5 -screen 0 1700x1000x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    start_xvfb 1700x1000x24 "$work"
+    pids+=("$xvfb_pid")
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
     export WAYLAND_DISPLAY="love-test-$$"
@@ -95,34 +90,3 @@ steady_desktop() {
 
 # pixel FILE X Y: prints "R,G,B,A" of one pixel of a PNG.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)],%[fx:int(255*p{$2,$3}.a)]" info:; }
-
-# wait_until SECONDS COMMAND...: runs the command every 20 ms until it succeeds.
-wait_until() {
-    local deadline=$(($(date +%s%N) + $1 * 1000000000))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
-}
-
-seconds_since() { awk -v start="$1" -v now="$(date +%s%N)" 'BEGIN { printf "%.2f", (now - start) / 1e9 }'; }
-
-# wait_for_exit PID SECONDS: sets exit_status to the program's exit status, or to "timeout"
-# (and kills it) when it has not ended in time.
-wait_for_exit() {
-    (
-        sleep "$2" &
-        sleeper=$!
-        trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-        wait $sleeper
-        touch "$work/timed-out.$1"
-        kill -KILL "$1" 2>/dev/null
-    ) &
-    local watchdog=$!
-    exit_status=0
-    wait "$1" || exit_status=$?
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
-    if [ -e "$work/timed-out.$1" ]; then exit_status=timeout; fi
-}
