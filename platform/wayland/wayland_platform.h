@@ -42,6 +42,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/timer_table.h"
+#include "platform/wayland/colour_key.h"
 #include "platform/wayland/shm_buffer.h"
 
 namespace love::platform::box {
@@ -88,7 +89,8 @@ struct Plane {
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     RegionPtr inputRegion;  // colour-keyed: the opaque pixels (plane coordinates); null: all of it
     bool inputRegionChanged = false;
-    std::vector<Rect> damage;  // presented since the last commit, plane coordinates
+    std::vector<Rect> damage;      // presented since the last commit, plane coordinates
+    ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
 };
 
 struct WindowRecord {
@@ -222,12 +224,17 @@ private:
     void forgetRecord(NativeHandle handle);
 
     // presenting (area in the top-level's client coordinates)
-    void composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
-    void updateInputRegion(WindowRecord& topLevel, Rect area);
+    // Composes the area's pixels, surfaces over the window's own, into area_ (0x00RRGGBB).
+    void composeArea(const WindowRecord& topLevel, Rect area);
+    // The plane's input region brought up to date with the area composed in area_.
+    void diffArea(WindowRecord& topLevel, Plane& plane, Rect area);
+    // area_ (composed from area, empty for the empty window's stand-in) into the buffer at local.
+    void writeArea(const WindowRecord& topLevel, ShmBuffer& buffer, Rect local, Rect area);
     void makePlanes(WindowRecord& topLevel);
-    void commitPlanes(WindowRecord& topLevel);
     ShmBuffer* freeBuffer(Plane& plane);
-    void drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area);
+    void catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer);
+    // Each plane's damage into a buffer, the input region with it, committed; one round trip.
+    void commitPlanes(WindowRecord& topLevel);
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
     void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
@@ -273,7 +280,9 @@ private:
     std::deque<Message> posted_;
     std::deque<Message> input_;
     posix::TimerTable timers_;
-    std::vector<std::uint32_t> row_;  // scratch for one composed row
+    std::vector<std::uint32_t> area_;          // scratch: one composed area
+    std::vector<const WindowRecord*> layers_;  // scratch: the surfaces composed over it
+    RegionChange change_;                      // scratch: what an area changes in an input region
     emulated::EmulatedLibraries libraries_{*this};
 };
 

@@ -223,7 +223,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     }
     for (Plane& plane : record.planes) {
         const Rect whole{0, 0, plane.area.width, plane.area.height};
-        for (auto& buffer : plane.buffers) buffer->addStale(whole);
+        for (auto& buffer : plane.buffers) buffer->missing().add(whole);
         plane.damage.assign(1, whole);
     }
     commitPlanes(record);
