@@ -26,6 +26,26 @@ void diffKeyedRow(std::span<const std::uint32_t> row, std::uint32_t keyRgb, std:
     change.removed.endRow();
 }
 
+void coverSpans(std::span<const Rect> spans, std::span<const std::uint8_t> mask, std::int32_t maskWidth,
+                std::uint8_t target, Rect limit, std::vector<Rect>& out) {
+    out.clear();
+    const auto rowIs = [&](std::int32_t y, std::int32_t x, std::int32_t width) {
+        const auto* row = mask.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(maskWidth) + x;
+        return std::all_of(row, row + width, [target](std::uint8_t value) { return value == target; });
+    };
+    for (const Rect& band : spans) {
+        for (std::int32_t y = band.y; y < band.y + band.height; ++y) {
+            const bool covered = std::any_of(out.begin(), out.end(), [&](const Rect& r) {
+                return r.y <= y && y < r.y + r.height && r.x <= band.x && band.x + band.width <= r.x + r.width;
+            });
+            if (covered) continue;
+            std::int32_t bottom = band.y + band.height;  // the band's rows are all `target` now
+            while (bottom < limit.y + limit.height && rowIs(bottom, band.x, band.width)) ++bottom;
+            out.push_back({band.x, y, band.width, bottom - y});
+        }
+    }
+}
+
 ColumnRange opaqueColumns(std::span<const std::uint8_t> mask) {
     const auto first = std::find(mask.begin(), mask.end(), std::uint8_t{1});
     if (first == mask.end()) return {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/region/banded_spans.h"
@@ -31,6 +32,14 @@ struct RegionChange {
 // compositor has it), records the spans that flip and brings the mask up to date.
 void diffKeyedRow(std::span<const std::uint32_t> row, std::uint32_t keyRgb, std::int32_t x, std::int32_t y,
                   std::span<std::uint8_t> mask, RegionChange& change);
+
+// The rectangles that bring a region to the mask for spans that turned to `target` (1 opaque, 0
+// see-through), given in banded order: each span reaches down as far as the mask is `target`
+// under it, within `limit`, and a span inside a rectangle made already needs none. Rectangles
+// overlap and reach over pixels that were `target` before, which changes nothing in the region
+// and saves the compositor requests: a rose's rows nest into about two thirds as many.
+void coverSpans(std::span<const Rect> spans, std::span<const std::uint8_t> mask, std::int32_t maskWidth,
+                std::uint8_t target, Rect limit, std::vector<Rect>& out);
 
 // The columns of mask[0..width) that are 1, as [first, last + 1); {0, 0} when none is.
 struct ColumnRange {

@@ -84,15 +84,17 @@ void WaylandPlatform::diffArea(WindowRecord& topLevel, Plane& plane, Rect area) 
         diffKeyedRow(std::span<const std::uint32_t>(&area_[static_cast<std::size_t>(y - area.y) * width], width),
                      topLevel.keyRgb, area.x, y, mask, change_);
     }
-    const auto apply = [&](const std::vector<Rect>& rects, bool add) {
-        for (const Rect& r : rects) {
-            (add ? wl_region_add : wl_region_subtract)(plane.inputRegion.get(), r.x - plane.area.x, r.y - plane.area.y,
-                                                       r.width, r.height);
-            plane.inputRegionChanged = true;
+    const auto apply = [&](const std::vector<Rect>& spans, std::uint8_t target) {
+        if (spans.empty()) return;
+        coverSpans(spans, topLevel.opaque, whole.width, target, plane.area, cover_);
+        for (const Rect& r : cover_) {
+            (target != 0 ? wl_region_add : wl_region_subtract)(plane.inputRegion.get(), r.x - plane.area.x,
+                                                               r.y - plane.area.y, r.width, r.height);
         }
+        plane.inputRegionChanged = true;
     };
-    apply(change_.removed.rects(), false);
-    apply(change_.added.rects(), true);
+    apply(change_.removed.rects(), 0);
+    apply(change_.added.rects(), 1);
 }
 
 void WaylandPlatform::rebuildInputRegion(WindowRecord& topLevel) {
