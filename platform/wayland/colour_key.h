@@ -3,6 +3,7 @@
 // pixels that are not the key form the surface's input region, so see-through is click-through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,6 +21,8 @@ constexpr std::uint32_t keyedArgb(std::uint32_t rgb, std::uint32_t keyRgb) {
     return (rgb & 0x00FFFFFFu) == keyRgb ? 0u : (0xFF000000u | rgb);
 }
 constexpr std::uint32_t opaqueArgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+// The same for a row of `in` into `out` (not overlapping); keyed false: all opaque.
+void argbRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count, bool keyed, std::uint32_t keyRgb);
 
 // What one row of a keyed area changed in the input region.
 struct RegionChange {

@@ -120,7 +120,7 @@ struct WindowRecord {
     bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
     bool configured = false;           // the first configure is acknowledged: buffers may be attached
     std::vector<Plane> planes;         // what the pixels are drawn into (see Plane)
-    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: transparent, the window's size
+    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: one transparent pixel
     RegionPtr emptyRegion;             // the input region of a surface that takes none
     std::vector<std::uint8_t> opaque;  // colour-keyed windows: 1 per pixel in the input region
 };

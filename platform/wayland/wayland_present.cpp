@@ -16,8 +16,9 @@ constexpr int kBufferWaitMs = 50;
 // More buffers than this and the oldest is written anyway: a stalled compositor may tear a
 // frame, but never stops the show.
 constexpr std::size_t kMaxBuffers = 4;
-// The side of a colour-keyed window's tiles.
-constexpr std::int32_t kTileSize = 256;
+// The side of a colour-keyed window's tiles: the compositor's cost of a change of an input
+// region grows with the rectangles the region holds; smaller tiles, more surfaces to commit.
+constexpr std::int32_t kTileSize = 128;
 
 Rect intersect(Rect a, Rect b) {
     const std::int32_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
@@ -122,8 +123,10 @@ void WaylandPlatform::makePlanes(WindowRecord& topLevel) {
         if (topLevel.colourKeyed) rebuildInputRegion(topLevel);
         return;
     }
-    // The window's own surface shows nothing and takes no input; the tiles lie over it.
-    topLevel.blank = ShmBuffer::create(shm_, whole.width, whole.height);
+    // The window's own surface shows nothing and takes no input; the tiles lie over it. It is a
+    // single pixel: the compositor blends what a surface covers at every repaint, and a
+    // transparent surface of the window's size would double the blending under each tile.
+    topLevel.blank = ShmBuffer::create(shm_, 1, 1);
     for (std::int32_t y = 0; y < whole.height; y += kTileSize) {
         for (std::int32_t x = 0; x < whole.width; x += kTileSize) {
             Plane& tile = topLevel.planes.emplace_back();
@@ -146,13 +149,7 @@ void WaylandPlatform::writeArea(const WindowRecord& topLevel, ShmBuffer& buffer,
             std::fill_n(out, local.width, 0u);  // the empty window's stand-in pixel
             continue;
         }
-        const std::uint32_t* in = &area_[static_cast<std::size_t>(y) * width];
-        if (topLevel.colourKeyed) {
-            const std::uint32_t key = topLevel.keyRgb;
-            for (std::size_t x = 0; x < width; ++x) out[x] = keyedArgb(in[x], key);
-        } else {
-            for (std::size_t x = 0; x < width; ++x) out[x] = opaqueArgb(in[x]);
-        }
+        argbRow(&area_[static_cast<std::size_t>(y) * width], out, width, topLevel.colourKeyed, topLevel.keyRgb);
     }
 }
 

@@ -198,6 +198,9 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         const std::int32_t height = std::min(record.suggested.height, record.rect.height);
         xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
                                         width, height);
+    } else if (record.blank) {
+        // A tiled window is its tiles: its own surface holds a single pixel.
+        xdg_surface_set_window_geometry(record.xdgSurface.get(), 0, 0, record.rect.width, record.rect.height);
     }
     if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
     const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
@@ -214,7 +217,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         }
     }
     if (record.blank) {
-        // A tiled window's own surface: transparent, no input; its size gives the window's.
+        // A tiled window's own surface: one transparent pixel, no input.
         if (!record.emptyRegion) record.emptyRegion.reset(wl_compositor_create_region(compositor_));
         wl_surface_set_input_region(record.surface.get(), record.emptyRegion.get());
         wl_surface_attach(record.surface.get(), record.blank->buffer(), 0, 0);

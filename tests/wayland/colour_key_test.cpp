@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ TEST(KeyedArgb, TheKeyIsAllZeroAndEverythingElseOpaque) {
     EXPECT_EQ(keyedArgb(kRose, kWhite), 0xFF000000u | kRose);
     EXPECT_EQ(keyedArgb(0x00000000, 0x00000000), 0u);  // any colour can be the key
     EXPECT_EQ(opaqueArgb(kWhite), 0xFFFFFFFFu);
+}
+
+TEST(KeyedArgb, ARowIsConvertedPixelByPixelPastWholeBlocks) {
+    std::vector<std::uint32_t> row;
+    for (std::uint32_t i = 0; i < 37; ++i) row.push_back(i % 3 == 0 ? kWhite : kRose + i);
+    std::vector<std::uint32_t> keyed(row.size()), opaque(row.size());
+    argbRow(row.data(), keyed.data(), row.size(), true, kWhite);
+    argbRow(row.data(), opaque.data(), row.size(), false, kWhite);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(keyed[i], keyedArgb(row[i], kWhite)) << i;
+        EXPECT_EQ(opaque[i], opaqueArgb(row[i])) << i;
+    }
 }
 
 // A window's rows diffed one after another, as a present does.
@@ -59,6 +72,19 @@ TEST(DiffKeyedRow, OnlyWhatFlipsIsSentAndAnAreaOffsetKeepsWindowCoordinates) {
     EXPECT_THAT(change.added.rects(), ElementsAre(Rect{2, 2, 3, 1}));
     // The same pixels once more: nothing flips, nothing is sent.
     EXPECT_FALSE(window.diff({{R, W, W}, {R, R, R}}, 2, 1).any());
+}
+
+TEST(DiffKeyedRow, RunsAcrossAndAfterWholeBlocksOfALongRow) {
+    Fixture window(40, 1);
+    std::vector<std::uint32_t> row(40, kWhite);
+    std::fill(row.begin() + 14, row.begin() + 20, kRose);  // across the first block's end
+    std::fill(row.begin() + 38, row.end(), kRose);         // in the part after whole blocks
+    EXPECT_THAT(window.diff({row}).added.rects(), ElementsAre(Rect{14, 0, 6, 1}, Rect{38, 0, 2, 1}));
+    EXPECT_FALSE(window.diff({row}).any());
+    row[15] = row[16] = kWhite;
+    const RegionChange change = window.diff({row});
+    EXPECT_THAT(change.removed.rects(), ElementsAre(Rect{15, 0, 2, 1}));
+    EXPECT_TRUE(change.added.rects().empty());
 }
 
 TEST(DiffKeyedRow, AnEmptyRowEndsABand) {
