@@ -4,18 +4,20 @@
 // - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
 //   pixels and those of its child surfaces (controls) live in memory here; the backend composes
 //   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
-//   tiled into desynchronised subsurfaces over a transparent surface of its own (see Plane).
-// - present(area) composes the area into a buffer the compositor is not holding, for each tile
-//   it touches, damages only that rectangle, commits and waits for the compositor to have it (a
-//   sync round trip), so every operation is on screen when it returns. Buffers alternate; each
-//   remembers the areas it missed and is brought up to date before it is attached again. A
-//   buffer is waited for at most 50 ms; then another one is made, so a hidden or occluded
-//   window never blocks.
+//   tiled into desynchronised subsurfaces over a one-pixel transparent surface of its own (see
+//   Plane).
+// - present(area) composes the area once, for each tile it touches, into a buffer the
+//   compositor is not holding, damages only that rectangle, commits and waits for the compositor
+//   to have it (one sync round trip for all tiles), so every operation is on screen when it
+//   returns. Buffers alternate; each remembers the areas it missed (MissingAreas), which are
+//   copied from the buffer attached last before it is attached again. A buffer is waited for at
+//   most 50 ms; then another one is made, so a hidden or occluded window never blocks.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
 // of pixels that are not the key, kept per tile in a wl_region that is changed by the spans that
-// flip at each present and set again before the commit, so see-through is click-through.
+// flip at each present (sent as nested rectangles, see coverSpans) and set again before the
+// commit, so see-through is click-through. Only a tile whose spans flipped gets a new region.
 //
 // Placement: the compositor places toplevels. A borderless window of the output's size asks to
 // be maximised, with a window geometry that puts its buffer's corner on the output's corner
