@@ -3,23 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 namespace love::platform::wayland {
-
-namespace {
-
-// Enough for the thin strips a wipe changes; past it they become their bounding box.
-constexpr std::size_t kMaxStale = 256;
-
-Rect bounds(Rect a, Rect b) {
-    const std::int32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const std::int32_t right = std::max(a.x + a.width, b.x + b.width);
-    const std::int32_t bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
-}  // namespace
 
 std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, std::int32_t width, std::int32_t height) {
     if (shm == nullptr || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
@@ -39,7 +23,7 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, std::int32_t width, st
     if (buffer->buffer_ == nullptr) return nullptr;
     static const wl_buffer_listener listener = {onRelease};
     wl_buffer_add_listener(buffer->buffer_, &listener, buffer.get());
-    buffer->stale_.push_back({0, 0, width, height});
+    buffer->missing_.add({0, 0, width, height});
     return buffer;
 }
 
@@ -50,20 +34,5 @@ ShmBuffer::~ShmBuffer() {
 }
 
 void ShmBuffer::onRelease(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; }
-
-void ShmBuffer::addStale(Rect area) {
-    if (area.width <= 0 || area.height <= 0) return;
-    for (Rect& known : stale_) {
-        const Rect joined = bounds(known, area);
-        if (joined == known) return;
-    }
-    if (stale_.size() < kMaxStale) {
-        stale_.push_back(area);
-        return;
-    }
-    Rect all = area;
-    for (const Rect& known : stale_) all = bounds(all, known);
-    stale_.assign(1, all);
-}
 
 }  // namespace love::platform::wayland

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/platform.h"
+#include "platform/wayland/missing_areas.h"
 
 namespace love::platform::wayland {
 
@@ -30,11 +30,8 @@ public:
     bool busy() const { return busy_; }
     void attached() { busy_ = true; }
 
-    // Areas presented through another buffer since this one was last attached: they must be
-    // brought up to date before it is attached again. Kept short: many become their bounding box.
-    const std::vector<Rect>& stale() const { return stale_; }
-    void addStale(Rect area);
-    void clearStale() { stale_.clear(); }
+    // What it lacks of the window (see MissingAreas).
+    MissingAreas& missing() { return missing_; }
 
 private:
     ShmBuffer() = default;
@@ -47,7 +44,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     bool busy_ = false;
-    std::vector<Rect> stale_;
+    MissingAreas missing_;
 };
 
 }  // namespace love::platform::wayland

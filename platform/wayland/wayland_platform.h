@@ -4,18 +4,20 @@
 // - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
 //   pixels and those of its child surfaces (controls) live in memory here; the backend composes
 //   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
-//   tiled into desynchronised subsurfaces over a transparent surface of its own (see Plane).
-// - present(area) composes the area into a buffer the compositor is not holding, for each tile
-//   it touches, damages only that rectangle, commits and waits for the compositor to have it (a
-//   sync round trip), so every operation is on screen when it returns. Buffers alternate; each
-//   remembers the areas it missed and is brought up to date before it is attached again. A
-//   buffer is waited for at most 50 ms; then another one is made, so a hidden or occluded
-//   window never blocks.
+//   tiled into desynchronised subsurfaces over a one-pixel transparent surface of its own (see
+//   Plane).
+// - present(area) composes the area once, for each tile it touches, into a buffer the
+//   compositor is not holding, damages only that rectangle, commits and waits for the compositor
+//   to have it (one sync round trip for all tiles), so every operation is on screen when it
+//   returns. Buffers alternate; each remembers the areas it missed (MissingAreas), which are
+//   copied from the buffer attached last before it is attached again. A buffer is waited for at
+//   most 50 ms; then another one is made, so a hidden or occluded window never blocks.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
 // of pixels that are not the key, kept per tile in a wl_region that is changed by the spans that
-// flip at each present and set again before the commit, so see-through is click-through.
+// flip at each present (sent as nested rectangles, see coverSpans) and set again before the
+// commit, so see-through is click-through. Only a tile whose spans flipped gets a new region.
 //
 // Placement: the compositor places toplevels. A borderless window of the output's size asks to
 // be maximised, with a window geometry that puts its buffer's corner on the output's corner
@@ -42,6 +44,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/timer_table.h"
+#include "platform/wayland/colour_key.h"
 #include "platform/wayland/shm_buffer.h"
 
 namespace love::platform::box {
@@ -88,7 +91,8 @@ struct Plane {
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     RegionPtr inputRegion;  // colour-keyed: the opaque pixels (plane coordinates); null: all of it
     bool inputRegionChanged = false;
-    std::vector<Rect> damage;  // presented since the last commit, plane coordinates
+    std::vector<Rect> damage;      // presented since the last commit, plane coordinates
+    ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
 };
 
 struct WindowRecord {
@@ -118,7 +122,7 @@ struct WindowRecord {
     bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
     bool configured = false;           // the first configure is acknowledged: buffers may be attached
     std::vector<Plane> planes;         // what the pixels are drawn into (see Plane)
-    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: transparent, the window's size
+    std::unique_ptr<ShmBuffer> blank;  // a tiled window's own surface: one transparent pixel
     RegionPtr emptyRegion;             // the input region of a surface that takes none
     std::vector<std::uint8_t> opaque;  // colour-keyed windows: 1 per pixel in the input region
 };
@@ -222,12 +226,17 @@ private:
     void forgetRecord(NativeHandle handle);
 
     // presenting (area in the top-level's client coordinates)
-    void composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
-    void updateInputRegion(WindowRecord& topLevel, Rect area);
+    // Composes the area's pixels, surfaces over the window's own, into area_ (0x00RRGGBB).
+    void composeArea(const WindowRecord& topLevel, Rect area);
+    // The plane's input region brought up to date with the area composed in area_.
+    void diffArea(WindowRecord& topLevel, Plane& plane, Rect area);
+    // area_ (composed from area, empty for the empty window's stand-in) into the buffer at local.
+    void writeArea(const WindowRecord& topLevel, ShmBuffer& buffer, Rect local, Rect area);
     void makePlanes(WindowRecord& topLevel);
-    void commitPlanes(WindowRecord& topLevel);
     ShmBuffer* freeBuffer(Plane& plane);
-    void drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area);
+    void catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer);
+    // Each plane's damage into a buffer, the input region with it, committed; one round trip.
+    void commitPlanes(WindowRecord& topLevel);
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
     void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
@@ -273,7 +282,10 @@ private:
     std::deque<Message> posted_;
     std::deque<Message> input_;
     posix::TimerTable timers_;
-    std::vector<std::uint32_t> row_;  // scratch for one composed row
+    std::vector<std::uint32_t> area_;          // scratch: one composed area
+    std::vector<const WindowRecord*> layers_;  // scratch: the surfaces composed over it
+    RegionChange change_;                      // scratch: what an area changes in an input region
+    std::vector<Rect> cover_;                  // scratch: the rectangles sent for one side of it
     emulated::EmulatedLibraries libraries_{*this};
 };
 

@@ -16,8 +16,9 @@ constexpr int kBufferWaitMs = 50;
 // More buffers than this and the oldest is written anyway: a stalled compositor may tear a
 // frame, but never stops the show.
 constexpr std::size_t kMaxBuffers = 4;
-// The side of a colour-keyed window's tiles.
-constexpr std::int32_t kTileSize = 256;
+// The side of a colour-keyed window's tiles: the compositor's cost of a change of an input
+// region grows with the rectangles the region holds; smaller tiles, more surfaces to commit.
+constexpr std::int32_t kTileSize = 128;
 
 Rect intersect(Rect a, Rect b) {
     const std::int32_t left = std::max(a.x, b.x), top = std::max(a.y, b.y);
@@ -37,66 +38,77 @@ Rect clientBounds(const WindowRecord& record) {
 
 }  // namespace
 
-void WaylandPlatform::composeRow(const WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width) {
-    row_.resize(static_cast<std::size_t>(width));
-    std::memcpy(row_.data(),
-                &topLevel.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(topLevel.rect.width) +
-                                 static_cast<std::size_t>(left)],
-                static_cast<std::size_t>(width) * 4);
-    // Bottom surface first, so the topmost one ends up in the row.
-    for (auto it = topLevel.surfaces.rbegin(); it != topLevel.surfaces.rend(); ++it) {
-        const WindowRecord& surface = windows_.at(*it);
+void WaylandPlatform::composeArea(const WindowRecord& topLevel, Rect area) {
+    const auto width = static_cast<std::size_t>(area.width);
+    area_.resize(width * static_cast<std::size_t>(area.height));
+    // The layers that show there, topmost first, down to the first that covers all of it: what
+    // lies below that one is hidden (the show's board covers its window).
+    layers_.clear();
+    const WindowRecord* base = &topLevel;
+    Rect baseRect = clientBounds(topLevel);
+    for (NativeHandle handle : topLevel.surfaces) {
+        const WindowRecord& surface = windows_.at(handle);
         if (!surface.visible || surface.pixels.empty()) continue;
-        const Rect onParent = intersect(surface.rect, Rect{left, y, width, 1});
-        if (isEmpty(onParent)) continue;
-        std::memcpy(
-            row_.data() + (onParent.x - left),
-            &surface
-                 .pixels[static_cast<std::size_t>(y - surface.rect.y) * static_cast<std::size_t>(surface.rect.width) +
-                         static_cast<std::size_t>(onParent.x - surface.rect.x)],
-            static_cast<std::size_t>(onParent.width) * 4);
+        const Rect on = intersect(surface.rect, area);
+        if (on == area) {
+            base = &surface;
+            baseRect = surface.rect;
+            break;
+        }
+        if (!isEmpty(on)) layers_.push_back(&surface);
     }
+    const auto copy = [&](const WindowRecord& layer, Rect layerRect, Rect part) {
+        for (std::int32_t y = part.y; y < part.y + part.height; ++y) {
+            std::memcpy(
+                &area_[static_cast<std::size_t>(y - area.y) * width + static_cast<std::size_t>(part.x - area.x)],
+                &layer.pixels[static_cast<std::size_t>(y - layerRect.y) * static_cast<std::size_t>(layerRect.width) +
+                              static_cast<std::size_t>(part.x - layerRect.x)],
+                static_cast<std::size_t>(part.width) * 4);
+        }
+    };
+    copy(*base, baseRect, area);
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) copy(**it, (*it)->rect, intersect((*it)->rect, area));
 }
 
-void WaylandPlatform::updateInputRegion(WindowRecord& topLevel, Rect area) {
+void WaylandPlatform::diffArea(WindowRecord& topLevel, Plane& plane, Rect area) {
     const Rect whole = clientBounds(topLevel);
-    area = intersect(area, whole);
-    if (isEmpty(area) ||
+    if (!plane.inputRegion ||
         topLevel.opaque.size() != static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height))
         return;
-    RegionChange change;
+    change_.added.clear();
+    change_.removed.clear();
+    const auto width = static_cast<std::size_t>(area.width);
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
-        composeRow(topLevel, y, area.x, area.width);
         std::span<std::uint8_t> mask(
             topLevel.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.width) + area.x,
-            static_cast<std::size_t>(area.width));
-        diffKeyedRow(row_, topLevel.keyRgb, area.x, y, mask, change);
+            width);
+        diffKeyedRow(std::span<const std::uint32_t>(&area_[static_cast<std::size_t>(y - area.y) * width], width),
+                     topLevel.keyRgb, area.x, y, mask, change_);
     }
-    if (!change.any()) return;
-    for (Plane& plane : topLevel.planes) {
-        if (!plane.inputRegion) continue;
-        const auto apply = [&](const std::vector<Rect>& rects, bool add) {
-            for (const Rect& r : rects) {
-                const Rect on = intersect(r, plane.area);
-                if (isEmpty(on)) continue;
-                (add ? wl_region_add : wl_region_subtract)(plane.inputRegion.get(), on.x - plane.area.x,
-                                                           on.y - plane.area.y, on.width, on.height);
-                plane.inputRegionChanged = true;
-            }
-        };
-        apply(change.removed.rects(), false);
-        apply(change.added.rects(), true);
-    }
+    const auto apply = [&](const std::vector<Rect>& spans, std::uint8_t target) {
+        if (spans.empty()) return;
+        coverSpans(spans, topLevel.opaque, whole.width, target, plane.area, cover_);
+        for (const Rect& r : cover_) {
+            (target != 0 ? wl_region_add : wl_region_subtract)(plane.inputRegion.get(), r.x - plane.area.x,
+                                                               r.y - plane.area.y, r.width, r.height);
+        }
+        plane.inputRegionChanged = true;
+    };
+    apply(change_.removed.rects(), 0);
+    apply(change_.added.rects(), 1);
 }
 
 void WaylandPlatform::rebuildInputRegion(WindowRecord& topLevel) {
     const Rect whole = clientBounds(topLevel);
+    topLevel.opaque.assign(static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height), 0);
     for (Plane& plane : topLevel.planes) {
         plane.inputRegion.reset(wl_compositor_create_region(compositor_));
         plane.inputRegionChanged = true;
+        const Rect area = intersect(plane.area, whole);
+        if (isEmpty(area)) continue;
+        composeArea(topLevel, area);
+        diffArea(topLevel, plane, area);
     }
-    topLevel.opaque.assign(static_cast<std::size_t>(whole.width) * static_cast<std::size_t>(whole.height), 0);
-    updateInputRegion(topLevel, whole);
 }
 
 void WaylandPlatform::makePlanes(WindowRecord& topLevel) {
@@ -111,8 +123,10 @@ void WaylandPlatform::makePlanes(WindowRecord& topLevel) {
         if (topLevel.colourKeyed) rebuildInputRegion(topLevel);
         return;
     }
-    // The window's own surface shows nothing and takes no input; the tiles lie over it.
-    topLevel.blank = ShmBuffer::create(shm_, whole.width, whole.height);
+    // The window's own surface shows nothing and takes no input; the tiles lie over it. It is a
+    // single pixel: the compositor blends what a surface covers at every repaint, and a
+    // transparent surface of the window's size would double the blending under each tile.
+    topLevel.blank = ShmBuffer::create(shm_, 1, 1);
     for (std::int32_t y = 0; y < whole.height; y += kTileSize) {
         for (std::int32_t x = 0; x < whole.width; x += kTileSize) {
             Plane& tile = topLevel.planes.emplace_back();
@@ -127,22 +141,15 @@ void WaylandPlatform::makePlanes(WindowRecord& topLevel) {
     rebuildInputRegion(topLevel);
 }
 
-void WaylandPlatform::drawInto(const WindowRecord& topLevel, const Plane& plane, ShmBuffer& buffer, Rect area) {
-    area = intersect(area, {0, 0, buffer.width(), buffer.height()});
-    const Rect content = intersect(offset(area, plane.area.x, plane.area.y), clientBounds(topLevel));
-    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
-        std::uint32_t* out = buffer.row(y) + area.x;
-        if (isEmpty(content)) {
-            std::fill_n(out, area.width, 0u);  // the empty window's stand-in pixel
+void WaylandPlatform::writeArea(const WindowRecord& topLevel, ShmBuffer& buffer, Rect local, Rect area) {
+    const auto width = static_cast<std::size_t>(area.width);
+    for (std::int32_t y = 0; y < local.height; ++y) {
+        std::uint32_t* out = buffer.row(local.y + y) + local.x;
+        if (isEmpty(area)) {
+            std::fill_n(out, local.width, 0u);  // the empty window's stand-in pixel
             continue;
         }
-        composeRow(topLevel, y + plane.area.y, area.x + plane.area.x, area.width);
-        if (topLevel.colourKeyed) {
-            for (std::int32_t x = 0; x < area.width; ++x)
-                out[x] = keyedArgb(row_[static_cast<std::size_t>(x)], topLevel.keyRgb);
-        } else {
-            for (std::int32_t x = 0; x < area.width; ++x) out[x] = opaqueArgb(row_[static_cast<std::size_t>(x)]);
-        }
+        argbRow(&area_[static_cast<std::size_t>(y) * width], out, width, topLevel.colourKeyed, topLevel.keyRgb);
     }
 }
 
@@ -172,15 +179,51 @@ ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane) {
     return plane.buffers.empty() ? nullptr : plane.buffers.front().get();
 }
 
+void WaylandPlatform::catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer) {
+    for (const Rect& missing : buffer.missing().rects()) {
+        const bool redrawn = std::any_of(plane.damage.begin(), plane.damage.end(),
+                                         [&](const Rect& damage) { return intersect(damage, missing) == missing; });
+        if (redrawn) continue;
+        if (plane.current != nullptr && plane.current != &buffer) {
+            // The buffer attached last has everything: a copy, nothing composed.
+            for (std::int32_t y = missing.y; y < missing.y + missing.height; ++y) {
+                std::memcpy(buffer.row(y) + missing.x, plane.current->row(y) + missing.x,
+                            static_cast<std::size_t>(missing.width) * 4);
+            }
+            continue;
+        }
+        const Rect area = intersect(offset(missing, plane.area.x, plane.area.y), clientBounds(topLevel));
+        if (!isEmpty(area)) composeArea(topLevel, area);
+        writeArea(topLevel, buffer, missing, area);
+    }
+    buffer.missing().clear();
+}
+
 void WaylandPlatform::commitPlanes(WindowRecord& topLevel) {
-    if (!live() || !topLevel.configured) return;
+    if (!live()) return;
+    const bool drawable = topLevel.configured && topLevel.visible;
     bool committed = false;
     for (Plane& plane : topLevel.planes) {
         if (plane.damage.empty()) continue;
-        ShmBuffer* buffer = freeBuffer(plane);
-        if (buffer == nullptr) continue;
-        for (const Rect& stale : buffer->stale()) drawInto(topLevel, plane, *buffer, stale);
-        buffer->clearStale();
+        ShmBuffer* buffer = drawable ? freeBuffer(plane) : nullptr;
+        if (buffer != nullptr) catchUp(topLevel, plane, *buffer);
+        for (const Rect& local : plane.damage) {
+            // Composed once, for the input region and the buffer alike.
+            const Rect area = intersect(offset(local, plane.area.x, plane.area.y), clientBounds(topLevel));
+            if (!isEmpty(area)) {
+                composeArea(topLevel, area);
+                if (topLevel.colourKeyed) diffArea(topLevel, plane, area);
+            }
+            if (buffer != nullptr) writeArea(topLevel, *buffer, local, area);
+            for (auto& other : plane.buffers) {
+                if (other.get() != buffer) other->missing().add(local);
+            }
+        }
+        if (buffer == nullptr) {
+            plane.current = nullptr;  // no buffer has it all now
+            plane.damage.clear();
+            continue;
+        }
         wl_surface* surface = plane.surface ? plane.surface.get() : topLevel.surface.get();
         if (plane.inputRegionChanged) {
             wl_surface_set_input_region(surface, plane.inputRegion.get());
@@ -192,6 +235,7 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel) {
         plane.damage.clear();
         wl_surface_commit(surface);
         buffer->attached();
+        plane.current = buffer;
         committed = true;
     }
     // The compositor has the commits when the round trip returns, and shows them at its next repaint.
@@ -203,17 +247,14 @@ void WaylandPlatform::presentTopLevelAreas(WindowRecord& topLevel, std::span<con
     for (const Rect& area : areas) {
         const Rect on = intersect(area, clientBounds(topLevel));
         if (isEmpty(on)) continue;
-        if (topLevel.colourKeyed) updateInputRegion(topLevel, on);
         for (Plane& plane : topLevel.planes) {
             const Rect part = intersect(on, plane.area);
             if (isEmpty(part)) continue;
-            const Rect local = offset(part, -plane.area.x, -plane.area.y);
-            for (auto& buffer : plane.buffers) buffer->addStale(local);
-            plane.damage.push_back(local);
+            plane.damage.push_back(offset(part, -plane.area.x, -plane.area.y));
             if (plane.damage.size() > 64) plane.damage.assign(1, {0, 0, plane.area.width, plane.area.height});
         }
     }
-    if (topLevel.configured && topLevel.visible) commitPlanes(topLevel);
+    commitPlanes(topLevel);
 }
 
 void WaylandPlatform::presentTopLevelArea(WindowRecord& topLevel, Rect area) {

@@ -198,6 +198,9 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         const std::int32_t height = std::min(record.suggested.height, record.rect.height);
         xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
                                         width, height);
+    } else if (record.blank) {
+        // A tiled window is its tiles: its own surface holds a single pixel.
+        xdg_surface_set_window_geometry(record.xdgSurface.get(), 0, 0, record.rect.width, record.rect.height);
     }
     if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
     const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
@@ -213,20 +216,23 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
             break;
         }
     }
+    for (Plane& plane : record.planes) {
+        const Rect whole{0, 0, plane.area.width, plane.area.height};
+        for (auto& buffer : plane.buffers) buffer->missing().add(whole);
+        plane.damage.assign(1, whole);
+    }
+    commitPlanes(record);
     if (record.blank) {
-        // A tiled window's own surface: transparent, no input; its size gives the window's.
+        // A tiled window's own surface: one transparent pixel, no input. It maps the window
+        // after the tiles have their buffers: a shell may size the window by what it holds then
+        // (kiosk-shell centres it by that, whatever its window geometry says).
         if (!record.emptyRegion) record.emptyRegion.reset(wl_compositor_create_region(compositor_));
         wl_surface_set_input_region(record.surface.get(), record.emptyRegion.get());
         wl_surface_attach(record.surface.get(), record.blank->buffer(), 0, 0);
         wl_surface_damage_buffer(record.surface.get(), 0, 0, record.blank->width(), record.blank->height());
         wl_surface_commit(record.surface.get());
+        roundtrip();
     }
-    for (Plane& plane : record.planes) {
-        const Rect whole{0, 0, plane.area.width, plane.area.height};
-        for (auto& buffer : plane.buffers) buffer->addStale(whole);
-        plane.damage.assign(1, whole);
-    }
-    commitPlanes(record);
     // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
     // on a parent that has no buffer yet.
     if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace love::platform::wayland {
@@ -20,6 +23,18 @@ TEST(KeyedArgb, TheKeyIsAllZeroAndEverythingElseOpaque) {
     EXPECT_EQ(keyedArgb(kRose, kWhite), 0xFF000000u | kRose);
     EXPECT_EQ(keyedArgb(0x00000000, 0x00000000), 0u);  // any colour can be the key
     EXPECT_EQ(opaqueArgb(kWhite), 0xFFFFFFFFu);
+}
+
+TEST(KeyedArgb, ARowIsConvertedPixelByPixelPastWholeBlocks) {
+    std::vector<std::uint32_t> row;
+    for (std::uint32_t i = 0; i < 37; ++i) row.push_back(i % 3 == 0 ? kWhite : kRose + i);
+    std::vector<std::uint32_t> keyed(row.size()), opaque(row.size());
+    argbRow(row.data(), keyed.data(), row.size(), true, kWhite);
+    argbRow(row.data(), opaque.data(), row.size(), false, kWhite);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(keyed[i], keyedArgb(row[i], kWhite)) << i;
+        EXPECT_EQ(opaque[i], opaqueArgb(row[i])) << i;
+    }
 }
 
 // A window's rows diffed one after another, as a present does.
@@ -59,11 +74,93 @@ TEST(DiffKeyedRow, OnlyWhatFlipsIsSentAndAnAreaOffsetKeepsWindowCoordinates) {
     EXPECT_FALSE(window.diff({{R, W, W}, {R, R, R}}, 2, 1).any());
 }
 
+TEST(DiffKeyedRow, RunsAcrossAndAfterWholeBlocksOfALongRow) {
+    Fixture window(40, 1);
+    std::vector<std::uint32_t> row(40, kWhite);
+    std::fill(row.begin() + 14, row.begin() + 20, kRose);  // across the first block's end
+    std::fill(row.begin() + 38, row.end(), kRose);         // in the part after whole blocks
+    EXPECT_THAT(window.diff({row}).added.rects(), ElementsAre(Rect{14, 0, 6, 1}, Rect{38, 0, 2, 1}));
+    EXPECT_FALSE(window.diff({row}).any());
+    row[15] = row[16] = kWhite;
+    const RegionChange change = window.diff({row});
+    EXPECT_THAT(change.removed.rects(), ElementsAre(Rect{15, 0, 2, 1}));
+    EXPECT_TRUE(change.added.rects().empty());
+}
+
 TEST(DiffKeyedRow, AnEmptyRowEndsABand) {
     Fixture window(3, 3);
     const std::uint32_t W = kWhite, R = kRose;
     const RegionChange change = window.diff({{R, W, W}, {W, W, W}, {R, W, W}});
     EXPECT_THAT(change.added.rects(), ElementsAre(Rect{0, 0, 1, 1}, Rect{0, 2, 1, 1}));
+}
+
+// A mask from rows of text: '#' is 1, anything else 0.
+std::vector<std::uint8_t> maskOf(const std::vector<std::string>& rows) {
+    std::vector<std::uint8_t> mask;
+    for (const auto& row : rows)
+        for (char c : row) mask.push_back(c == '#' ? 1 : 0);
+    return mask;
+}
+
+TEST(CoverSpans, NestedRowsBecomeOneRectanglePerWidthAndReachOverWhatWasSetAlready) {
+    const auto mask = maskOf({"..#..",  //
+                              ".###.",  //
+                              "#####",  //
+                              ".###.",  //
+                              "..#..",  //
+                              "..#.."});
+    // The first five rows turned opaque; the last was opaque before.
+    const std::vector<Rect> spans{{2, 0, 1, 1}, {1, 1, 3, 1}, {0, 2, 5, 1}, {1, 3, 3, 1}, {2, 4, 1, 1}};
+    std::vector<Rect> cover;
+    coverSpans(spans, mask, 5, 1, {0, 0, 5, 6}, cover);
+    EXPECT_THAT(cover, ElementsAre(Rect{2, 0, 1, 6}, Rect{1, 1, 3, 3}, Rect{0, 2, 5, 1}));
+    // Within a limit the first reaches its bottom only; to see-through, the same rule.
+    coverSpans(spans, mask, 5, 1, {0, 0, 5, 5}, cover);
+    EXPECT_EQ(cover.front(), (Rect{2, 0, 1, 5}));
+    coverSpans(std::vector<Rect>{{0, 0, 1, 1}}, mask, 5, 0, {0, 0, 5, 6}, cover);
+    EXPECT_THAT(cover, ElementsAre(Rect{0, 0, 1, 2}));
+}
+
+TEST(CoverSpans, CoversEveryChangedPixelAndNothingElseOnRandomMasks) {
+    constexpr std::int32_t kWidth = 24, kHeight = 20;
+    const Rect limit{3, 2, 18, 15};
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> mask(kWidth * kHeight);
+        for (auto& value : mask) value = random() % 3 != 0 ? 1 : 0;
+        const std::uint8_t target = round % 2;
+        // Some of the target pixels inside the limit are the ones that changed.
+        std::vector<std::uint8_t> changed(mask.size());
+        BandedSpans spans;
+        for (std::int32_t y = limit.y; y < limit.y + limit.height; ++y) {
+            spans.beginRow(y);
+            for (std::int32_t x = limit.x; x < limit.x + limit.width;) {
+                if (mask[y * kWidth + x] != target || random() % 2 == 0) {
+                    ++x;
+                    continue;
+                }
+                const std::int32_t start = x;
+                while (x < limit.x + limit.width && mask[y * kWidth + x] == target) changed[y * kWidth + x++] = 1;
+                spans.add(start, x - start);
+            }
+            spans.endRow();
+        }
+        std::vector<Rect> cover;
+        coverSpans(spans.rects(), mask, kWidth, target, limit, cover);
+        std::vector<std::uint8_t> covered(mask.size());
+        for (const Rect& r : cover) {
+            for (std::int32_t y = r.y; y < r.y + r.height; ++y) {
+                for (std::int32_t x = r.x; x < r.x + r.width; ++x) {
+                    ASSERT_TRUE(x >= limit.x && x < limit.x + limit.width && y >= limit.y &&
+                                y < limit.y + limit.height);
+                    ASSERT_EQ(mask[y * kWidth + x], target) << "round " << round << " at " << x << "," << y;
+                    covered[y * kWidth + x] = 1;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < mask.size(); ++i) ASSERT_TRUE(!changed[i] || covered[i]) << "round " << round;
+        ASSERT_LE(cover.size(), spans.rects().size());
+    }
 }
 
 TEST(OpaqueColumns, FirstAndPastLastOpaqueColumn) {
