@@ -131,6 +131,7 @@ void DrawingBoard::sizeChanged() {
 }
 
 void DrawingBoard::repaint(Rect area) {
+    lastFill_.reset();  // asked to paint again: every pixel of the area, whatever it remembers
     fill({area.x, area.y, std::int64_t{area.x} + area.width, std::int64_t{area.y} + area.height}, backgroundRgb());
 }
 
