@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace love::runtime {
 namespace {
@@ -65,6 +66,23 @@ std::uint32_t combine(std::int32_t copyMode, std::uint32_t board, std::uint32_t 
     }
 }
 
+bool contains(Rect outer, Rect inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The parts of outer that inner (inside it) leaves: the bands above and below it, then those
+// to its left and right.
+std::vector<Rect> outside(Rect outer, Rect inner) {
+    std::vector<Rect> parts{
+        {outer.x, outer.y, outer.width, inner.y - outer.y},
+        {outer.x, inner.y + inner.height, outer.width, outer.y + outer.height - inner.y - inner.height},
+        {outer.x, inner.y, inner.x - outer.x, inner.height},
+        {inner.x + inner.width, inner.y, outer.x + outer.width - inner.x - inner.width, inner.height}};
+    std::erase_if(parts, [](Rect r) { return r.width <= 0 || r.height <= 0; });
+    return parts;
+}
+
 }  // namespace
 
 DrawingBoard::DrawingBoard(platform::Platform& platform, const PictureRegistry& pictures,
@@ -92,13 +110,20 @@ void DrawingBoard::fill(const Span64& area, std::uint32_t rgb) {
     const PixelView view = platform_.pixels(surface_);
     const std::optional<Rect> clipped = clipToBoard(area, view.width, view.height);
     if (!clipped || view.pixels == nullptr) return;
-    for (std::int32_t row = clipped->y; row < clipped->y + clipped->height; ++row) {
-        std::fill_n(&view.at(clipped->x, row), clipped->width, rgb);
+    const auto fillRect = [&](Rect r) {
+        for (std::int32_t row = r.y; row < r.y + r.height; ++row) std::fill_n(&view.at(r.x, row), r.width, rgb);
+    };
+    if (lastFill_ && lastFill_->rgb == rgb && lastFill_->pixels == view.pixels && contains(*clipped, lastFill_->area)) {
+        for (const Rect& part : outside(*clipped, lastFill_->area)) fillRect(part);
+    } else {
+        fillRect(*clipped);
     }
+    lastFill_ = LastFill{*clipped, rgb, view.pixels};
     platform_.presentFill(surface_, *clipped, rgb);
 }
 
 void DrawingBoard::sizeChanged() {
+    lastFill_.reset();  // the pixels may have moved, or kept their place with other content
     writeX_ = 0;
     writeY_ = 0;
     const PixelView view = platform_.pixels(surface_);
@@ -106,6 +131,7 @@ void DrawingBoard::sizeChanged() {
 }
 
 void DrawingBoard::repaint(Rect area) {
+    lastFill_.reset();  // asked to paint again: every pixel of the area, whatever it remembers
     fill({area.x, area.y, std::int64_t{area.x} + area.width, std::int64_t{area.y} + area.height}, backgroundRgb());
 }
 
@@ -121,6 +147,7 @@ void DrawingBoard::drawPicture(std::uint32_t handle, std::optional<std::int32_t>
 void DrawingBoard::paintPicture(std::uint32_t handle, std::int32_t left, std::int32_t top,
                                 std::optional<std::int32_t> width, std::optional<std::int32_t> height,
                                 std::int32_t mode) {
+    lastFill_.reset();  // what it draws may lie over the last fill
     const Picture* picture = pictures_.find(handle);
     if (picture == nullptr || picture->width <= 0 || picture->height <= 0) return;
     const std::int64_t drawnWidth = width.value_or(picture->width);
@@ -176,6 +203,7 @@ void DrawingBoard::writeLine(std::string_view text) {
 }
 
 void DrawingBoard::scrollUp(std::int64_t distance) {
+    lastFill_.reset();
     const PixelView view = platform_.pixels(surface_);
     if (view.pixels == nullptr || view.width <= 0 || view.height <= 0) return;
     const std::int64_t kept = std::max<std::int64_t>(std::int64_t{view.height} - distance, 0);
@@ -192,6 +220,7 @@ void DrawingBoard::scrollUp(std::int64_t distance) {
 }
 
 void DrawingBoard::writeOneLine(std::string_view line) {
+    lastFill_.reset();
     const std::int32_t h = lineHeight();
     const std::int64_t boardHeight = platform_.pixels(surface_).height;
     std::int64_t y = writeY_;

@@ -26,6 +26,9 @@ public:
     void sizeChanged();
     // Fills the area with the background colour (the board keeps no copy of what it drew).
     void repaint(platform::Rect area);
+    // The surface's pixels are written only through the board, which remembers its last fill;
+    // whoever writes them otherwise says so here, and the next fill writes all of its area.
+    void pixelsChangedElsewhere() { lastFill_.reset(); }
 
     // Omitted x and y are 0; omitted sizes are the picture's own; an omitted copy mode is 1.
     // A negative copy mode -c draws with c (0x00BBGGRR) as the key colour left out.
@@ -68,6 +71,14 @@ private:
     std::unique_ptr<platform::Font> font_;
     std::int32_t writeX_ = 0;
     std::int32_t writeY_ = 0;
+    // The last fill, while nothing else has been drawn since: a fill of the same colour that
+    // covers it writes only the pixels outside it (a wipe refills ever larger rectangles).
+    struct LastFill {
+        platform::Rect area;
+        std::uint32_t rgb = 0;
+        const std::uint32_t* pixels = nullptr;  // the pixels it was made in: a resize may move them
+    };
+    std::optional<LastFill> lastFill_;
 };
 
 }  // namespace love::runtime

@@ -134,14 +134,14 @@ void ClientImage::convert(Rect area) {
     }
 }
 
-void ClientImage::put(Drawable drawable, GC gc, Rect area) {
+void ClientImage::put(Drawable drawable, GC gc, Rect area, std::int32_t toX, std::int32_t toY) {
     if (display_ == nullptr || area.width <= 0 || area.height <= 0) return;
     if (converts()) convert(area);
     if (shared_) {
-        XShmPutImage(display_, drawable, gc, image_, area.x, area.y, area.x, area.y,
-                     static_cast<unsigned int>(area.width), static_cast<unsigned int>(area.height), False);
+        XShmPutImage(display_, drawable, gc, image_, area.x, area.y, toX, toY, static_cast<unsigned int>(area.width),
+                     static_cast<unsigned int>(area.height), False);
     } else {
-        XPutImage(display_, drawable, gc, image_, area.x, area.y, area.x, area.y, static_cast<unsigned int>(area.width),
+        XPutImage(display_, drawable, gc, image_, area.x, area.y, toX, toY, static_cast<unsigned int>(area.width),
                   static_cast<unsigned int>(area.height));
     }
 }

@@ -59,7 +59,9 @@ public:
     bool converts() const { return !clientPixels_.empty(); }
     // Queues the area (already clipped to the image) for drawable at the same coordinates.
     // With a shared segment the caller must sync before the pixels are written again.
-    void put(Drawable drawable, GC gc, Rect area);
+    void put(Drawable drawable, GC gc, Rect area) { put(drawable, gc, area, area.x, area.y); }
+    // The same, with the area's corner at (toX, toY) of the drawable.
+    void put(Drawable drawable, GC gc, Rect area, std::int32_t toX, std::int32_t toY);
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() { display_ = nullptr; }
 

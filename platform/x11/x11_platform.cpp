@@ -82,7 +82,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
 X11Platform::~X11Platform() {
     if (currentPlatform == this) currentPlatform = nullptr;
     for (auto& [handle, record] : windows_) {
-        if (record.image && !live()) record.image->forgetDisplay();
+        if (!live()) record.forgetDisplay();
     }
     if (live()) {
         for (auto& [handle, record] : windows_) {
@@ -115,9 +115,7 @@ int X11Platform::onXIOError(Display*) {
 
 void X11Platform::displayWentAway() {
     displayLost_ = true;  // from here on no Xlib call is made
-    for (auto& [handle, record] : windows_) {
-        if (record.image) record.image->forgetDisplay();
-    }
+    for (auto& [handle, record] : windows_) record.forgetDisplay();
     std::fprintf(stderr, "love-show: lost the connection to the X display; ending\n");
     std::fflush(stderr);
     if (sink_ != nullptr) sink_->platformEnded(1);

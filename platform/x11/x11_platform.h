@@ -27,6 +27,15 @@
 //   further), so pointer input passes wherever the window is see-through, and every change
 //   costs the server one region operation instead of two.
 // - A surface shown, hidden, moved or destroyed: the areas it leaves and covers are redone.
+// - A colour-keyed window kept out of the window manager's hands (see show) is shown through
+//   tiles: override-redirect windows stacked just above it, one for each arm of ten L-shaped
+//   bands around its top-left corner (platform/region/corner_bands.h), each with its own part
+//   of the region, while the window itself keeps an empty region and the focus. Each change of
+//   a region makes the server work through all of that region's rectangles (and a compositing
+//   manager fetch them all again), so after a screen of scattered roses every change was slow;
+//   a tile's region holds only its own part, and each step of the wipe, a rectangle growing
+//   from that corner, changes the tiles of one band. The window's surfaces are composed into
+//   one image of the window, and each presented area is sent from it to the tiles it touches.
 // The start window is 1 x 1 (X has no empty windows) with an empty region, so nothing of it
 // shows and no input reaches it, while it still carries the taskbar entry and the focus.
 #pragma once
@@ -50,6 +59,7 @@
 #include "platform/posix/timer_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_tile.h"
 
 namespace love::platform::x11 {
 
@@ -78,6 +88,16 @@ struct WindowRecord {
     Rect unsent;
     KeyRegion keyRegion;                 // a colour-keyed window's region as the server has it
     std::vector<NativeHandle> surfaces;  // of a top-level window, topmost first
+    // A tiled window's tiles, and its composed pixels (read only right after composing them).
+    std::vector<TileWindow> tiles;
+    std::unique_ptr<ClientImage> composed;
+    bool tiled() const { return !tiles.empty(); }
+    // After the connection is gone no request may be made; the memory is still released.
+    void forgetDisplay() {
+        if (image) image->forgetDisplay();
+        if (composed) composed->forgetDisplay();
+        for (TileWindow& tile : tiles) tile.forgetDisplay();
+    }
 };
 
 struct Atoms {
@@ -187,6 +207,12 @@ private:
 
     // shape
     void rebuildShape(WindowRecord& topLevel);
+    // The area's region from the composed pixels, in the window where it lies: the top-level
+    // itself, or a tile at its offset.
+    void buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin);
+    // One row of the composed window (client coordinates): in a tiled window's composed image,
+    // else in scratch memory that the next call reuses.
+    const std::uint32_t* composedRow(WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
     // area in the top-level's client coordinates; putPixels runs once the region is current:
     // pixels drawn where the window is still shaped away would be clipped and lost, and what
     // a growing region uncovers is not kept by the server.
@@ -194,6 +220,20 @@ private:
     // The area (on the topmost layer there) was filled with one colour.
     void shapeAreaFilled(WindowRecord& topLevel, Rect area, bool opaque);
     bool topmostOver(const WindowRecord& topLevel, NativeHandle layer, Rect area) const;
+
+    // tiles
+    // Whether the window is shown through tiles: colour-keyed and unmanaged.
+    static bool wantsTiles(const WindowRecord& record) { return record.colourKeyed && record.unmanaged; }
+    // Makes (or drops) the tiles as the window's state and size ask; new ones are mapped if it is.
+    void arrangeTiles(WindowRecord& topLevel);
+    void mapTiles(WindowRecord& topLevel, bool mapped);
+    // Raises the window, and its tiles above it.
+    void raise(WindowRecord& record);
+    // Composes the area (client coordinates) into the tiled window's image and sends it to the tiles.
+    void composeArea(WindowRecord& topLevel, Rect area);
+    void putComposed(WindowRecord& topLevel, Rect area);
+    // An Expose on a tile: true when the window was a tile (and it was repainted).
+    bool repaintTile(::Window xid, Rect area);
 
     // presenting
     void finishPresent();

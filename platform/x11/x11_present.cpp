@@ -52,10 +52,20 @@ void X11Platform::presentFill(NativeHandle handle, Rect area, std::uint32_t rgb)
         // Taken out of the region, the area shows nothing of the window, so its pixels are not
         // sent: the server would still paint every pixel of a wipe's ever larger rectangles.
         shapeAreaFilled(*topLevel, onTop, false);
-        record->unsent = enclose(record->unsent, area);
+        if (!topLevel->tiled()) record->unsent = enclose(record->unsent, area);
     } else {
         shapeAreaFilled(*topLevel, onTop, true);  // the region first, or the fill would be clipped away
-        fillPixels();
+        if (!topLevel->tiled()) {
+            fillPixels();
+        } else {
+            XSetForeground(display_, gc_, pixelFormat_.pixelOf(rgb));
+            for (const TileWindow& tile : topLevel->tiles) {
+                const Rect part = intersect(onTop, tile.area());
+                if (isEmpty(part)) continue;
+                XFillRectangle(display_, tile.xid(), gc_, part.x - tile.area().x, part.y - tile.area().y,
+                               static_cast<unsigned int>(part.width), static_cast<unsigned int>(part.height));
+            }
+        }
     }
     finishPresent();
 }

@@ -33,9 +33,8 @@ Rect clientBounds(const WindowRecord& record) {
 
 // One row of the composed window: its own pixels with its visible surfaces over them.
 void composeRow(const std::map<NativeHandle, WindowRecord>& windows, const WindowRecord& topLevel, std::int32_t y,
-                std::int32_t left, std::int32_t width, std::vector<std::uint32_t>& row) {
-    row.resize(static_cast<std::size_t>(width));
-    std::memcpy(row.data(), &topLevel.image->view().at(left, y), static_cast<std::size_t>(width) * 4);
+                std::int32_t left, std::int32_t width, std::uint32_t* row) {
+    std::memcpy(row, &topLevel.image->view().at(left, y), static_cast<std::size_t>(width) * 4);
     // Bottom surface first, so the topmost one ends up in the row.
     for (auto it = topLevel.surfaces.rbegin(); it != topLevel.surfaces.rend(); ++it) {
         const WindowRecord& surface = windows.at(*it);
@@ -44,46 +43,87 @@ void composeRow(const std::map<NativeHandle, WindowRecord>& windows, const Windo
             intersect(Rect{surface.rect.x, surface.rect.y, surface.image->width(), surface.image->height()},
                       Rect{left, y, width, 1});
         if (isEmpty(onParent)) continue;
-        std::memcpy(row.data() + (onParent.x - left),
+        std::memcpy(row + (onParent.x - left),
                     &surface.image->view().at(onParent.x - surface.rect.x, y - surface.rect.y),
                     static_cast<std::size_t>(onParent.width) * 4);
     }
 }
 
-void sendSpans(Display* display, ::Window window, const std::vector<Rect>& spans, int operation) {
+// origin: where the target window lies in the top-level's client area.
+void sendSpans(Display* display, ::Window target, Rect origin, const std::vector<Rect>& spans, int operation) {
     if (spans.empty()) return;
     std::vector<XRectangle> rects = xRectangles(spans);
-    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                            operation, YXBanded);
+    XShapeCombineRectangles(display, target, ShapeBounding, -origin.x, -origin.y, rects.data(),
+                            static_cast<int>(rects.size()), operation, YXBanded);
+}
+
+// Calls piece(target, part, origin) for each window that carries part of the area's region: the
+// top-level itself, or the tiles the area touches.
+template <typename Piece>
+void forEachPiece(const WindowRecord& topLevel, Rect area, Piece piece) {
+    if (!topLevel.tiled()) {
+        piece(topLevel.xid, area, Rect{0, 0, 0, 0});
+        return;
+    }
+    for (const TileWindow& tile : topLevel.tiles) {
+        const Rect part = intersect(area, tile.area());
+        if (!isEmpty(part)) piece(tile.xid(), part, tile.area());
+    }
 }
 
 }  // namespace
 
-void X11Platform::rebuildShape(WindowRecord& topLevel) {
-    if (!live() || !topLevel.image) return;
-    const Rect whole = clientBounds(topLevel);
-    topLevel.keyRegion.reset(whole.width, whole.height);
+const std::uint32_t* X11Platform::composedRow(WindowRecord& topLevel, std::int32_t y, std::int32_t left,
+                                              std::int32_t width) {
+    if (topLevel.composed) {
+        std::uint32_t* row = &topLevel.composed->view().at(left, y);
+        composeRow(windows_, topLevel, y, left, width, row);
+        return row;
+    }
+    row_.resize(static_cast<std::size_t>(width));
+    composeRow(windows_, topLevel, y, left, width, row_.data());
+    return row_.data();
+}
+
+void X11Platform::buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin) {
     BandedSpans opaque;
-    for (std::int32_t y = 0; y < whole.height; ++y) {
-        composeRow(windows_, topLevel, y, 0, whole.width, row_);
-        std::uint8_t* mask = topLevel.keyRegion.row(y);
+    for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
+        const std::uint32_t* row = composedRow(topLevel, y, piece.x, piece.width);
+        std::uint8_t* mask = topLevel.keyRegion.row(y) + piece.x;
         opaque.beginRow(y);
-        for (std::int32_t x = 0; x < whole.width;) {
-            if (row_[static_cast<std::size_t>(x)] == topLevel.keyRgb) {
+        for (std::int32_t x = 0; x < piece.width;) {
+            if (row[x] == topLevel.keyRgb) {
                 ++x;
                 continue;
             }
             const std::int32_t start = x;
-            while (x < whole.width && row_[static_cast<std::size_t>(x)] != topLevel.keyRgb) mask[x++] = 1;
-            opaque.add(start, x - start);
-            topLevel.keyRegion.noteInside(y, start, x);
+            while (x < piece.width && row[x] != topLevel.keyRgb) mask[x++] = 1;
+            opaque.add(piece.x + start, x - start);
+            topLevel.keyRegion.noteInside(y, piece.x + start, piece.x + x);
         }
         opaque.endRow();
     }
     // Set even when empty: an empty region is a window with nothing to show.
     std::vector<XRectangle> rects = xRectangles(opaque.rects());
-    XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                            ShapeSet, YXBanded);
+    XShapeCombineRectangles(display_, target, ShapeBounding, -origin.x, -origin.y, rects.data(),
+                            static_cast<int>(rects.size()), ShapeSet, YXBanded);
+}
+
+void X11Platform::rebuildShape(WindowRecord& topLevel) {
+    if (!live() || !topLevel.image) return;
+    arrangeTiles(topLevel);
+    const Rect whole = clientBounds(topLevel);
+    topLevel.keyRegion.reset(whole.width, whole.height);
+    if (topLevel.tiled()) {
+        // The window itself shows nothing and takes no input: its tiles do.
+        XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    }
+    forEachPiece(topLevel, whole,
+                 [&](::Window target, Rect piece, Rect origin) { buildShapePiece(topLevel, target, piece, origin); });
+    if (topLevel.tiled()) {
+        putComposed(topLevel, whole);
+        return;
+    }
     // What a changed key lets in must be on the server.
     const auto sendUnsent = [this](WindowRecord& layer) {
         if (isEmpty(layer.unsent)) return;
@@ -99,35 +139,41 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
     const Rect whole = clientBounds(topLevel);
     area = intersect(area, whole);
     if (isEmpty(area) || !topLevel.keyRegion.fits(whole.width, whole.height)) {
-        if (putPixels) putPixels();
+        if (putPixels && !topLevel.tiled()) putPixels();
         return;
     }
-    BandedSpans added, removed;
-    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
-        composeRow(windows_, topLevel, y, area.x, area.width, row_);
-        std::uint8_t* mask = topLevel.keyRegion.row(y) + area.x;
-        added.beginRow(y);
-        removed.beginRow(y);
-        for (std::int32_t x = 0; x < area.width;) {
-            const std::uint8_t wanted = row_[static_cast<std::size_t>(x)] != topLevel.keyRgb ? 1 : 0;
-            if (mask[x] == wanted) {
-                ++x;
-                continue;
+    forEachPiece(topLevel, area, [&](::Window target, Rect piece, Rect origin) {
+        BandedSpans added, removed;
+        for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
+            const std::uint32_t* row = composedRow(topLevel, y, piece.x, piece.width);
+            std::uint8_t* mask = topLevel.keyRegion.row(y) + piece.x;
+            added.beginRow(y);
+            removed.beginRow(y);
+            for (std::int32_t x = 0; x < piece.width;) {
+                const std::uint8_t wanted = row[x] != topLevel.keyRgb ? 1 : 0;
+                if (mask[x] == wanted) {
+                    ++x;
+                    continue;
+                }
+                const std::int32_t start = x;
+                while (x < piece.width && mask[x] != wanted && (row[x] != topLevel.keyRgb) == (wanted == 1)) {
+                    mask[x++] = wanted;
+                }
+                (wanted != 0 ? added : removed).add(piece.x + start, x - start);
+                if (wanted != 0) topLevel.keyRegion.noteInside(y, piece.x + start, piece.x + x);
             }
-            const std::int32_t start = x;
-            while (x < area.width && mask[x] != wanted &&
-                   (row_[static_cast<std::size_t>(x)] != topLevel.keyRgb) == (wanted == 1)) {
-                mask[x++] = wanted;
-            }
-            (wanted != 0 ? added : removed).add(area.x + start, x - start);
-            if (wanted != 0) topLevel.keyRegion.noteInside(y, area.x + start, area.x + x);
+            added.endRow();
+            removed.endRow();
         }
-        added.endRow();
-        removed.endRow();
+        sendSpans(display_, target, origin, removed.rects(), ShapeSubtract);
+        sendSpans(display_, target, origin, added.rects(), ShapeUnion);
+    });
+    // A tiled window's pixels come from its composed image, which now holds the area.
+    if (topLevel.tiled()) {
+        putComposed(topLevel, area);
+    } else if (putPixels) {
+        putPixels();
     }
-    sendSpans(display_, topLevel.xid, removed.rects(), ShapeSubtract);
-    sendSpans(display_, topLevel.xid, added.rects(), ShapeUnion);
-    if (putPixels) putPixels();
 }
 
 void X11Platform::shapeAreaFilled(WindowRecord& topLevel, Rect area, bool opaque) {
@@ -135,19 +181,37 @@ void X11Platform::shapeAreaFilled(WindowRecord& topLevel, Rect area, bool opaque
     const Rect whole = clientBounds(topLevel);
     area = intersect(area, whole);
     if (isEmpty(area) || !topLevel.keyRegion.fits(whole.width, whole.height)) return;
-    // Only what changes is sent: refilling what is already see-through (most of each pass of a
-    // wipe) sends nothing, and emptying sends the rectangle around what was still inside.
-    Rect changed = area;
-    if (opaque) {
-        if (!topLevel.keyRegion.fill(area)) return;
-    } else {
-        changed = topLevel.keyRegion.empty(area);
-        if (isEmpty(changed)) return;
+    forEachPiece(topLevel, area, [&](::Window target, Rect piece, Rect origin) {
+        // Only what changes is sent: refilling what is already see-through (most of each pass of
+        // a wipe) sends nothing, and emptying sends the rectangle around what was still inside.
+        Rect changed = piece;
+        if (opaque) {
+            if (!topLevel.keyRegion.fill(piece)) return;
+        } else {
+            changed = topLevel.keyRegion.empty(piece);
+            if (isEmpty(changed)) return;
+        }
+        XRectangle rect{static_cast<short>(changed.x), static_cast<short>(changed.y),
+                        static_cast<unsigned short>(changed.width), static_cast<unsigned short>(changed.height)};
+        XShapeCombineRectangles(display_, target, ShapeBounding, -origin.x, -origin.y, &rect, 1,
+                                opaque ? ShapeUnion : ShapeSubtract, Unsorted);
+    });
+}
+
+void X11Platform::composeArea(WindowRecord& topLevel, Rect area) {
+    if (!topLevel.composed) return;
+    area = intersect(area, clientBounds(topLevel));
+    for (std::int32_t y = area.y; y < area.y + area.height; ++y) composedRow(topLevel, y, area.x, area.width);
+    putComposed(topLevel, area);
+}
+
+void X11Platform::putComposed(WindowRecord& topLevel, Rect area) {
+    if (!topLevel.composed) return;
+    for (const TileWindow& tile : topLevel.tiles) {
+        const Rect part = intersect(area, tile.area());
+        if (!isEmpty(part))
+            topLevel.composed->put(tile.xid(), gc_, part, part.x - tile.area().x, part.y - tile.area().y);
     }
-    XRectangle rect{static_cast<short>(changed.x), static_cast<short>(changed.y),
-                    static_cast<unsigned short>(changed.width), static_cast<unsigned short>(changed.height)};
-    XShapeCombineRectangles(display_, topLevel.xid, ShapeBounding, 0, 0, &rect, 1, opaque ? ShapeUnion : ShapeSubtract,
-                            Unsorted);
 }
 
 bool X11Platform::topmostOver(const WindowRecord& topLevel, NativeHandle layer, Rect area) const {

@@ -271,7 +271,7 @@ void X11Platform::destroy(NativeHandle handle) {
 void X11Platform::raiseOwnedAbove(NativeHandle owner) {
     for (auto& [handle, record] : windows_) {
         if (!record.isSurface && record.owner == owner && record.visible) {
-            XRaiseWindow(display_, record.xid);
+            raise(record);
             raiseOwnedAbove(handle);
         }
     }
@@ -290,6 +290,7 @@ void X11Platform::show(NativeHandle handle, ShowCommand command) {
             } else {
                 XUnmapWindow(display_, record->xid);
             }
+            mapTiles(*record, false);
             record->visible = false;
             break;
         case ShowCommand::Minimised:
@@ -308,6 +309,7 @@ void X11Platform::show(NativeHandle handle, ShowCommand command) {
                 }
             } else {
                 XUnmapWindow(display_, record->xid);  // no window manager, no icons: out of sight
+                mapTiles(*record, false);
             }
             break;
         case ShowCommand::Maximised:
@@ -335,6 +337,7 @@ void X11Platform::show(NativeHandle handle, ShowCommand command) {
             record->maximised = maximise;
             if (record->colourKeyed) rebuildShape(*record);  // in place before the window appears
             XMapRaised(display_, record->xid);
+            mapTiles(*record, true);
             record->minimised = false;
             record->visible = true;
             activate(handle);
@@ -400,17 +403,17 @@ void X11Platform::activate(NativeHandle handle) {
         message.xclient.data.l[0] = 1;  // from an application
         message.xclient.data.l[1] = static_cast<long>(time);
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-        XRaiseWindow(display_, record->xid);
+        raise(*record);
         if (record->mapped) XSetInputFocus(display_, record->xid, RevertToParent, time);
     } else if (windowManagerPresent()) {
         // An unmanaged layer is only raised: the focus is the window manager's to give, to a
         // window it manages.
-        XRaiseWindow(display_, record->xid);
+        raise(*record);
         raiseOwnedAbove(handle);
         XFlush(display_);
         return;
     } else {
-        XRaiseWindow(display_, record->xid);
+        raise(*record);
         XSetInputFocus(display_, record->xid, RevertToParent, CurrentTime);
     }
     focused_ = handle;
@@ -466,6 +469,9 @@ void X11Platform::setRect(NativeHandle handle, Rect rect) {
     if (borderless(record->style)) setFullscreenHint(*record, rect == primaryMonitor());
     const bool sizeChanged = old.width != rect.width || old.height != rect.height;
     if (sizeChanged) resizeImage(*record, rect.width, rect.height);
+    for (const TileWindow& tile : record->tiles) {
+        XMoveWindow(display_, tile.xid(), rect.x + tile.area().x, rect.y + tile.area().y);
+    }
     if (record->colourKeyed) {
         if (sizeChanged) rebuildShape(*record);
     } else if (rect.width <= 0 || rect.height <= 0) {

@@ -91,6 +91,7 @@ protected:
     void paintBoard(std::uint32_t rgb) {
         const platform::PixelView v = platform.pixels(surface);
         std::fill_n(v.pixels, static_cast<std::size_t>(v.width) * v.height, rgb);
+        board->pixelsChangedElsewhere();
     }
     // The bounding box of the pixels of one colour; empty when there are none.
     Rect boundsOf(std::uint32_t rgb) {
@@ -451,6 +452,38 @@ TEST_F(DrawingBoardTest, OpaqueTextBackgroundPaintsTheCellFirst) {
     const Rect cell = Rect{0, 100, 3 * 56 - 10, kLineHeight};
     EXPECT_EQ(countOf(0x0000FF00) + countOf(kViolet), static_cast<std::size_t>(cell.width) * cell.height);
     EXPECT_EQ(boundsOf(0x0000FF00), cell);
+}
+
+// The board remembers its last fill and writes only what a larger one of the same colour adds:
+// whatever was drawn in between must still be covered, and a wipe's ever larger fills from one
+// corner must leave nothing behind, each presented whole.
+TEST_F(DrawingBoardTest, FillsOverTheLastFillCoverWhateverWasDrawnSince) {
+    const std::uint32_t red = load(test::makeBmp(2, 2, {0x00FF0000, 0x00FF0000, 0x00FF0000, 0x00FF0000}));
+    paintBoard(0x00000000);
+    board->clear(0, 0, 40, 30);
+    board->drawPicture(red, 10, 10, std::nullopt, std::nullopt, 1);
+    board->clear(0, 0, 50, 40);
+    EXPECT_EQ(countOf(0x00FF0000), 0u);
+    EXPECT_EQ(boundsOf(kWhite), (Rect{0, 0, 50, 40}));
+    board->setWritePosition(0, 0);
+    board->writeLine(kDearest);
+    ASSERT_GT(countOf(kViolet), 0u);
+    board->clear(0, 0, 200, 60);
+    EXPECT_EQ(countOf(kViolet), 0u);
+    EXPECT_EQ(countOf(kWhite), 200u * 60u);
+    // A fill that does not cover the last one writes all of its own area.
+    board->drawPicture(red, 150, 70, 20, 20, 1);
+    board->clear(100, 50, 100, 100);
+    EXPECT_EQ(countOf(0x00FF0000), 0u);
+
+    paintBoard(0x00000000);
+    for (std::int32_t l = 1; l <= kWidth; ++l) {
+        const Rect step{0, 0, l, kHeight * l / kWidth};
+        if (step.height == 0) continue;
+        board->clear(step.x, step.y, step.width, step.height);
+        ASSERT_EQ(platform.presentations().back().area, step);
+    }
+    EXPECT_EQ(countOf(kWhite), static_cast<std::size_t>(kWidth) * kHeight);
 }
 
 }  // namespace

@@ -85,8 +85,12 @@ depth-16)
         [ "$width $height" = "800 600" ] && show_window=$window
     done
     [ -n "$show_window" ] || fail "no 800 x 600 show window"
-    read -r _ _ white_inside _ < <("$probe" shape "$show_window" 5 5)
-    read -r _ _ rose_inside _ < <("$probe" shape "$show_window" "$rose_x" "$rose_y")
+    # The region lies in the tiles the show window is shown through: the server's own hit test
+    # (shapes included) names the window that takes input at a point.
+    show_windows=$("$probe" find --class LoveShow)
+    inside() { grep -qx "$("$probe" hit "$1" "$2")" <<<"$show_windows" && echo 1 || echo 0; }
+    white_inside=$(inside 5 5)
+    rose_inside=$(inside "$rose_x" "$rose_y")
     echo "16-bit display: $violet violet pixels, a rose pixel $colour at $rose_x,$rose_y"
     [ "$violet" -gt 200 ] || fail "no violet text on the 16-bit display"
     [ "$white_inside$rose_inside" = 01 ] || fail "the colour key is wrong on 16 bits (white $white_inside, rose $rose_inside)"

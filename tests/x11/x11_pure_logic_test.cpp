@@ -1,10 +1,11 @@
 // The parts of the X11 backend that need no display: how a colour-keyed window's region changes,
-// and how colours are encoded for visuals other than 24-bit.
+// the tiles it is shown through, and how colours are encoded for visuals other than 24-bit.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/region/corner_bands.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
 
@@ -76,6 +77,52 @@ TEST(PixelFormat, WhiteIsAllOnesOnEveryVisual) {
         visual.green_mask = c.green;
         visual.blue_mask = c.blue;
         EXPECT_EQ(PixelFormat(&visual).pixelOf(c.rgb), c.pixel) << std::hex << c.red << " " << c.rgb;
+    }
+}
+
+TEST(CornerBands, ArmsOfEachBandInOrder) {
+    EXPECT_EQ(region::cornerBands(4, 2, 2), (std::vector<Rect>{{0, 0, 2, 1}, {2, 0, 2, 2}, {0, 1, 2, 1}}));
+    EXPECT_EQ(region::cornerBands(5, 3, 1), (std::vector<Rect>{{0, 0, 5, 3}}));
+    EXPECT_EQ(region::cornerBands(5, 3, 0), (std::vector<Rect>{{0, 0, 5, 3}}));  // below 1 counts as 1
+    EXPECT_TRUE(region::cornerBands(0, 3, 10).empty());
+    EXPECT_TRUE(region::cornerBands(5, -1, 10).empty());
+}
+
+// The arms cover the rectangle once, also with more bands than pixels; a step of the wipe (the
+// rectangle {0, 0, l, height * l / width}) adds pixels to the arms of one band, or of two where
+// it passes from one band into the next: two arms a step on the whole, not a row and a column.
+TEST(CornerBands, ArmsCoverOnceAndAWipeStepTouchesOneBand) {
+    struct Case {
+        std::int32_t width, height, count;
+    };
+    for (const Case c : {Case{160, 90, 10}, Case{37, 23, 4}, Case{3, 2, 10}, Case{90, 160, 7}}) {
+        const std::vector<Rect> arms = region::cornerBands(c.width, c.height, c.count);
+        std::vector<int> cover(static_cast<std::size_t>(c.width * c.height), 0);
+        for (const Rect& arm : arms) {
+            for (std::int32_t y = arm.y; y < arm.y + arm.height; ++y) {
+                for (std::int32_t x = arm.x; x < arm.x + arm.width; ++x)
+                    ++cover[static_cast<std::size_t>(y * c.width + x)];
+            }
+        }
+        EXPECT_EQ(std::count(cover.begin(), cover.end(), 1), c.width * c.height) << c.width << "x" << c.height;
+        const auto inWipe = [&](std::int32_t l, std::int32_t x, std::int32_t y) {
+            return x < l && y < c.height * l / c.width;
+        };
+        int allTouched = 0;
+        for (std::int32_t l = 1; l <= c.width; ++l) {
+            int touched = 0;
+            for (const Rect& arm : arms) {
+                bool grows = false;
+                for (std::int32_t y = arm.y; y < arm.y + arm.height && !grows; ++y) {
+                    for (std::int32_t x = arm.x; x < arm.x + arm.width && !grows; ++x)
+                        grows = inWipe(l, x, y) && !inWipe(l - 1, x, y);
+                }
+                touched += grows ? 1 : 0;
+            }
+            EXPECT_LE(touched, 4) << c.width << "x" << c.height << " step " << l;
+            allTouched += touched;
+        }
+        EXPECT_LE(allTouched, 2 * c.width) << c.width << "x" << c.height;
     }
 }
 
