@@ -70,15 +70,30 @@ took=$(seconds_since "$started")
 [ "$exit_status" != timeout ] || fail "the show did not end by itself"
 echo "show under $desktop ended after $took s with exit code $exit_status (55.78 s of that are waits)"
 [ "$exit_status" = 0 ] || fail "exit code $exit_status; stderr: $(cat "$work/stderr")"
-# Window managers warn about clients that break their conventions.
-ids=$(printf '%s\n' "$start_window" "$show_window" | sed 's/^0x0*//' | paste -sd'|')
+# Window managers warn about clients that break their conventions. Every window of the program
+# (the start window, the show window and the tiles it is shown through) has an id from the
+# program's own resource range, which Xvfb gives in blocks of 0x200000.
+client_base=$((show_window & ~0x1FFFFF))
+about_the_program() {
+    local line id
+    while IFS= read -r line; do
+        if grep -qiE "buggy client|WM_TRANSIENT_FOR|love-?show" <<<"$line"; then
+            printf '%s\n' "$line"
+            continue
+        fi
+        for id in $(grep -oiE '\b0x[0-9a-f]{1,8}\b' <<<"$line"); do
+            if (((id & ~0x1FFFFF) == client_base)); then
+                printf '%s\n' "$line"
+                break
+            fi
+        done
+    done
+}
 # picom may log "missing painting data" at the very end, as the program's windows go away with its
 # connection and it can no longer paint them. That says nothing about how the show kept the
 # conventions, so it is left out.
-if grep -v "paint_one ERROR.*is missing painting data" "$work/wm.log" |
-    grep -iE "buggy client|WM_TRANSIENT_FOR|love-?show|0x0*($ids)\b"; then
-    fail "$desktop logged the lines above about the show's windows"
-fi
+logged=$({ grep -v "paint_one ERROR.*is missing painting data" "$work/wm.log" || true; } | about_the_program)
+[ -z "$logged" ] || fail "$desktop logged these lines about the program's windows: $logged"
 awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s: over 4 s of drawing"
 
 echo "PASS"
