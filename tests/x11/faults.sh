@@ -22,11 +22,23 @@ launch() {
     pids+=("$launched")
 }
 
+# wait_for_show PID: waits for show number 1's window; if it never comes, says what became of the
+# program, so that a rare miss can be told from a hang.
+wait_for_show() {
+    wait_until 30 "$probe" find --class LoveShow && return
+    local state="has exited"
+    if kill -0 "$1" 2>/dev/null; then
+        state="is still running (in $(cat "/proc/$1/wchan" 2>/dev/null || echo ?), threads: $(ls "/proc/$1/task" | wc -l))"
+    fi
+    fail "the show window did not appear within 30 s; the program $state; its output: $(cat "$work/out.1");" \
+        "windows: $(xwininfo -root -children 2>&1 | tail -n +6 | head -n 20 | tr '\n' ';')"
+}
+
 case $mode in
 display-lost)
     launch 1
     pid=$launched
-    wait_until 30 "$probe" find --class LoveShow || fail "the show window did not appear"
+    wait_for_show "$pid"
     sleep 2
     xvfb_pid=${pids[0]}
     start=$(date +%s%N)
@@ -45,7 +57,7 @@ sigterm | sigint)
     signal=${signal^^}
     launch 1
     pid=$launched
-    wait_until 30 "$probe" find --class LoveShow || fail "the show window did not appear"
+    wait_for_show "$pid"
     sleep 3
     threads_before=$(ls "/proc/$pid/task" | wc -l)
     start=$(date +%s%N)
@@ -74,7 +86,7 @@ two-instances)
 depth-16)
     launch 1
     pid=$launched
-    wait_until 30 "$probe" find --class LoveShow || fail "the show window did not appear"
+    wait_for_show "$pid"
     sleep 12
     # The probe reads raw pixels: violet 0x9000FF is 0x901F in 5-6-5.
     violet=$("$probe" count 0 0 800 600 00901f)
