@@ -43,6 +43,9 @@ run_dialogue() {
     if [ "$desktop" = bare ]; then
         "$probe" key "$start_window" Escape
     else
+        # The window manager focuses the new window on its own, but not always before the program
+        # is stopped: the key goes where the focus is, so it waits for it (for 5 s at most).
+        wait_until 5 bash -c "[ \$(xdotool getwindowfocus) = \$(($start_window)) ]" || true
         xdotool key Escape
     fi
     sleep 0.3  # let the server pass the key on before the program runs again
