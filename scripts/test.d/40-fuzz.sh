@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${LOVE_FUZZ_SECONDS:-60}
-# halt_on_error: a suppressed report passes, any other one ends the target as a finding.
-export UBSAN_OPTIONS="suppressions=$PWD/fuzz/ubsan_suppressions.txt:halt_on_error=1:print_stacktrace=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
