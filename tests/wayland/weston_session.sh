@@ -73,6 +73,18 @@ start_weston_on_x() {
     sleep 1
 }
 
+# click_at X Y: a real click at X,Y on weston's output (weston on its X11 backend). The pointer
+# leaves weston's window first and comes back in at the point: weston's X11 backend takes the
+# pointer's place from the enter, and a pointer already inside when weston started would click
+# wherever weston last thought it was.
+click_at() {
+    xdotool mousemove 1650 950
+    sleep 0.2
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool click 1
+}
+
 # steady_desktop FILE: a screenshot of the desktop once its start-up fade has settled (two in a
 # row alike below the panel, whose clock may tick).
 steady_desktop() {
