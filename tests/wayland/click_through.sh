@@ -17,10 +17,11 @@ width=1600 height=900
 stdbuf -oL weston-eventdemo --log-button --width=$width --height=$height >"$work/beneath.out" 2>&1 &
 pids+=("$!")
 presses() { grep -c 'state: pressed' "$work/beneath.out" || true; }
+more_presses_than() { [ "$(presses)" -gt "$1" ]; }
 sleep 1.5
 # Without the show, a click there reaches the window: the input path itself works.
 click_at 800 450
-wait_until 5 bash -c "[ \$(grep -c 'state: pressed' '$work/beneath.out') -ge 1 ]" ||
+wait_until 5 more_presses_than 0 ||
     fail "a click never reached the window beneath, even without the show: $(cat "$work/beneath.out")"
 
 "$trace" --screen ${width}x$height --png 6000 "$work/early.png" --png 13500 "$work/late.png" >/dev/null
@@ -38,6 +39,6 @@ click_at "$rose_x" "$rose_y"
 sleep 0.5
 [ "$(presses)" = "$before" ] || fail "a click on the rose at $rose_x,$rose_y reached the window beneath"
 click_at "$white_x" "$white_y"
-wait_until 5 bash -c "[ \$(grep -c 'state: pressed' '$work/beneath.out') -gt $before ]" ||
+wait_until 5 more_presses_than "$before" ||
     fail "a click on white at $white_x,$white_y did not reach the window beneath"
 echo "a click on the rose at $rose_x,$rose_y stayed with the show; one on white at $white_x,$white_y went through"

@@ -76,7 +76,8 @@ start_weston_on_x() {
 # click_at X Y: a real click at X,Y on weston's output (weston on its X11 backend). The pointer
 # leaves weston's window first and comes back in at the point: weston's X11 backend takes the
 # pointer's place from the enter, and a pointer already inside when weston started would click
-# wherever weston last thought it was.
+# wherever weston last thought it was. (1650, 950) lies on the Xvfb screen of start_weston_on_x,
+# outside weston's 1600 x 900 window.
 click_at() {
     xdotool mousemove 1650 950
     sleep 0.2
