@@ -1,14 +1,15 @@
 #include "show/show_script.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "show/card.h"
 #include "show/globals.h"
 #include "show/heart_outlines.h"
-#include "show/show_texts.h"
 #include "windows/descriptions.h"
 #include "windows/media.h"
 
@@ -32,6 +33,10 @@ constexpr double kSpriteHalfHeight = 43;
 
 std::int32_t truncated(double value) { return static_cast<std::int32_t>(std::trunc(value)); }
 
+// How far left of the outer heart's first point each block starts, by TextBlock.
+constexpr std::array<double, kTextBlockCount> kBlockShiftLeft = {200, 200, 400, 300, 300};
+double shiftLeft(TextBlock block) { return kBlockShiftLeft[static_cast<std::size_t>(block)]; }
+
 class Show {
 public:
     Show() : board_(runtime::board(windows::kShowWindow, kBoardName)) {}
@@ -48,12 +53,12 @@ public:
         }
 
         // 3, 4. The first block, under the notch.
-        board_.setWritePosition(blockX(200), blockY(25));
-        line(kDearLine);
+        board_.setWritePosition(blockX(TextBlock::First), blockY(25));
+        line(TextBlock::First, 0);
         runtime::delay(2000);
-        line(kThisHeartStandsForLine);
+        line(TextBlock::First, 1);
         runtime::delay(2000);
-        line(kMyDeepLoveLine);
+        line(TextBlock::First, 2);
         runtime::delay(3000);
 
         // 5. Fill the inner heart at random; points may repeat or be missed.
@@ -66,9 +71,9 @@ public:
 
         // 6. The second block continues below the first.
         runtime::delay(2000);
-        line(kHeartWithinHeartLine);
+        line(TextBlock::Second, 0);
         runtime::delay(2000);
-        line(kAlwaysInMyHeartLine);
+        line(TextBlock::Second, 1);
         runtime::delay(3500);
 
         // 7. Scatter roses over the whole screen, sticking out of its edges.
@@ -82,11 +87,8 @@ public:
         }
 
         // 8. The third block, higher up and further left.
-        board_.setWritePosition(blockX(400), blockY(1));
-        line(kRosesEverywhereLine);
-        line(kThirdBlockSpacerLine);
-        line(kThirdBlockSpacerLine);
-        line(kForMyDearestLine);
+        board_.setWritePosition(blockX(TextBlock::Third), blockY(1));
+        lines(TextBlock::Third);
         runtime::delay(5000);
 
         // 9. Wipe diagonally from the top-left corner, one column more per pass.
@@ -97,12 +99,8 @@ public:
         }
 
         // 10. The closing block.
-        board_.setWritePosition(blockX(300), blockY(25));
-        line(kHandInHandLine);
-        line(kOurFootprintsLine);
-        line(kAlwaysOnTheWayLine);
-        line(kClosingBlockSpacerLine);
-        line(kClosingBlockSpacerLine);
+        board_.setWritePosition(blockX(TextBlock::Closing), blockY(25));
+        lines(TextBlock::Closing);
         runtime::delay(2000);
 
         // 11. Redraw the outer heart quickly.
@@ -114,29 +112,46 @@ public:
 
         // 12, 13.
         runtime::delay(3000);
-        line(kToMyBestLoveLine);
+        line(TextBlock::Last, 0);
         runtime::endProgram(0);
     }
 
 private:
     void draw(Pixel at) { board_.drawPicture(sprite_, at.x, at.y, std::nullopt, std::nullopt, kWhiteKeyCopyMode); }
-    void line(std::string_view text) { board_.writeLine(text); }
+    // The card's line, or an empty one past the card's end of the block.
+    void line(TextBlock block, std::size_t index) { board_.writeLine(blockLine(texts_, block, index)); }
+    // A whole block written without pauses.
+    void lines(TextBlock block) {
+        for (std::size_t index = 0; index < kBlockLineCounts[static_cast<std::size_t>(block)]; ++index) {
+            line(block, index);
+        }
+    }
 
-    // A text block starts `shiftLeft` pixels left of the first outer point, at the height of
-    // outer point `row`.
-    static std::int32_t blockX(double shiftLeft) {
-        return truncated(static_cast<double>(scaleX) * runtime::textToNumber(outerXs.at(1)) - shiftLeft);
+    // A text block starts its shift left of the first outer point, at the height of outer point
+    // `row`.
+    static std::int32_t blockX(TextBlock block) {
+        return truncated(static_cast<double>(scaleX) * runtime::textToNumber(outerXs.at(1)) - shiftLeft(block));
     }
     static std::int32_t blockY(std::int64_t row) {
         return truncated(static_cast<double>(scaleY) * runtime::textToNumber(outerYs.at(row)));
     }
 
     runtime::DrawingBoard& board_;
+    const CardTexts& texts_ = currentCard().texts;
     std::uint32_t sprite_ = 0;
 };
 
 }  // namespace
 
 void showScript() { Show().play(); }
+
+std::int32_t blockLeft(TextBlock block, std::int32_t screenWidth) {
+    // The first outer point as the outlines read it, without touching the program's arrays.
+    runtime::TextArray pieces, parts, xs, ys;
+    std::int32_t pieceCount = 0;
+    parsePointList(kOuterHeartList, pieces, pieceCount, parts, xs, ys);
+    const std::int32_t scale = scaleFactor(screenWidth, kSpriteWidthLessOne, kGridColumns);
+    return truncated(static_cast<double>(scale) * runtime::textToNumber(xs.at(1)) - shiftLeft(block));
+}
 
 }  // namespace love::show
