@@ -102,12 +102,7 @@ NativeHandle HeadlessPlatform::createWindow(const WindowSpec& windowSpec) {
 NativeHandle HeadlessPlatform::createSurface(NativeHandle parent, Rect rect, bool visible) {
     if (!records_.isWindow(parent)) return 0;
     const NativeHandle handle = nextHandle_++;
-    Record surface;
-    surface.isSurface = true;
-    surface.parent = parent;
-    surface.rect = rect;
-    surface.visible = visible;
-    resizePixels(records_.add(handle, std::move(surface)));
+    resizePixels(records_.add(handle, records_.newSurface(parent, rect, visible)));
     log({.kind = WindowOperation::Kind::CreateSurface,
          .handle = handle,
          .parent = parent,

@@ -33,12 +33,29 @@ struct WindowState {
     std::uint32_t colourKeyColorref() const;
 };
 
+// Where a surface was, for its window to redo once it is gone.
+struct Vacated {
+    NativeHandle window = 0;  // 0: no surface went
+    Rect area;                // in the window's client area
+    bool wasVisible = false;
+};
+
 template <typename Record>
 class WindowTable {
     static_assert(std::is_base_of_v<WindowState, Record>);
     using Map = std::map<NativeHandle, Record>;
 
 public:
+    // A surface's record, to be completed by the backend and added.
+    static Record newSurface(NativeHandle parent, Rect rect, bool visible) {
+        Record record;
+        record.isSurface = true;
+        record.parent = parent;
+        record.rect = rect;
+        record.visible = visible;
+        return record;
+    }
+
     Record* find(NativeHandle handle) {
         const auto found = records_.find(handle);
         return found == records_.end() ? nullptr : &found->second;
@@ -48,6 +65,9 @@ public:
         return found == records_.end() ? nullptr : &found->second;
     }
     bool contains(NativeHandle handle) const { return records_.contains(handle); }
+    // One that must be there (a surface listed by its window).
+    Record& at(NativeHandle handle) { return records_.at(handle); }
+    const Record& at(NativeHandle handle) const { return records_.at(handle); }
 
     // A surface is put under its parent's surfaces, below those made before it (the first one
     // made lies on top); the parent must be a top-level window of the table.
@@ -67,6 +87,25 @@ public:
             if (Record* parent = find(record->parent)) std::erase(parent->surfaces, handle);
         }
         records_.erase(handle);
+    }
+    // Drops a window or surface with all it takes along: the windows it owns (each with what it
+    // takes), then its surfaces, then itself; drop(handle, record) is called for each just before
+    // its record goes.
+    template <typename Drop>
+    Vacated remove(NativeHandle handle, Drop&& drop) {
+        Record* record = find(handle);
+        if (record == nullptr) return {};
+        const Vacated vacated = record->isSurface ? Vacated{record->parent, record->rect, record->visible} : Vacated{};
+        for (const NativeHandle owned : ownedBy(handle)) remove(owned, drop);
+        for (const NativeHandle surface : surfacesOf(handle)) {
+            drop(surface, at(surface));
+            erase(surface);
+        }
+        if (Record* still = find(handle)) {
+            drop(handle, *still);
+            erase(handle);
+        }
+        return vacated;
     }
     void clear() { records_.clear(); }
 

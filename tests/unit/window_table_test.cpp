@@ -13,12 +13,7 @@ struct Record : WindowState {
 };
 
 Record surfaceOf(NativeHandle parent, Rect rect, bool visible) {
-    Record record;
-    record.isSurface = true;
-    record.parent = parent;
-    record.rect = rect;
-    record.visible = visible;
-    return record;
+    return WindowTable<Record>::newSurface(parent, rect, visible);
 }
 
 Record windowOwnedBy(NativeHandle owner) {
@@ -99,6 +94,35 @@ TEST_F(WindowTableTest, FlagsAndRectAreThoseOfTheRecord) {
     EXPECT_FALSE(table.isEnabled(10));
     EXPECT_EQ(table.rect(10), (Rect{5, 6, 300, 200}));
     EXPECT_EQ(table.rect(11), (Rect{1, 2, 30, 40}));  // in the window's client area
+}
+
+TEST_F(WindowTableTest, AWindowTakesItsOwnedWindowsAndItsSurfacesAlong) {
+    table.add(21, surfaceOf(20, {}, true));
+    table.add(30, windowOwnedBy(20));
+    table.add(40);  // not related
+    std::vector<NativeHandle> dropped;
+    const Vacated vacated = table.remove(10, [&](NativeHandle handle, Record& record) {
+        EXPECT_EQ(table.find(handle), &record);  // still there while it is dropped
+        dropped.push_back(handle);
+    });
+    // What is owned first, each with what it takes; then the surfaces, topmost first; then itself.
+    EXPECT_EQ(dropped, (std::vector<NativeHandle>{30, 21, 20, 11, 12, 10}));
+    for (const NativeHandle gone : dropped) EXPECT_FALSE(table.contains(gone));
+    EXPECT_TRUE(table.contains(40));
+    EXPECT_EQ(vacated.window, 0u);
+}
+
+TEST_F(WindowTableTest, ASurfaceLeavesItsAreaToItsWindow) {
+    std::vector<NativeHandle> dropped;
+    const auto drop = [&](NativeHandle handle, Record&) { dropped.push_back(handle); };
+    const Vacated shown = table.remove(11, drop);
+    EXPECT_EQ(shown.window, 10u);
+    EXPECT_EQ(shown.area, (Rect{1, 2, 30, 40}));
+    EXPECT_TRUE(shown.wasVisible);
+    EXPECT_FALSE(table.remove(12, drop).wasVisible);
+    EXPECT_EQ(table.remove(99, drop).window, 0u);  // not there: nothing happens
+    EXPECT_EQ(dropped, (std::vector<NativeHandle>{11, 12}));
+    EXPECT_TRUE(table.surfacesOf(10).empty());
 }
 
 TEST_F(WindowTableTest, RecordsStayWhereTheyAreWhileOthersComeAndGo) {
