@@ -51,44 +51,18 @@ std::vector<NativeHandle> HeadlessPlatform::topLevelWindows() const {
     return windows;
 }
 
-bool HeadlessPlatform::isEnabled(NativeHandle window) const {
-    const Record* record = find(window);
-    return record != nullptr && record->enabled;
-}
-
-NativeHandle HeadlessPlatform::ownerOf(NativeHandle window) const {
-    const Record* record = find(window);
-    return record == nullptr ? 0 : record->owner;
-}
-
 bool HeadlessPlatform::isColourKeyed(NativeHandle window) const {
     const Record* record = find(window);
-    return record != nullptr && record->colourKey.has_value();
+    return record != nullptr && record->colourKeyed;
 }
 
 std::uint32_t HeadlessPlatform::colourKey(NativeHandle window) const {
     const Record* record = find(window);
-    return record != nullptr && record->colourKey ? *record->colourKey : 0;
+    return record != nullptr && record->colourKeyed ? record->colourKeyColorref() : 0;
 }
 
 bool HeadlessPlatform::timerRunning(NativeHandle window, std::uint32_t timerId) const {
     return timers_.contains({window, timerId});
-}
-
-HeadlessPlatform::Record* HeadlessPlatform::find(NativeHandle handle) {
-    const auto found = records_.find(handle);
-    return found == records_.end() ? nullptr : &found->second;
-}
-
-const HeadlessPlatform::Record* HeadlessPlatform::find(NativeHandle handle) const {
-    const auto found = records_.find(handle);
-    return found == records_.end() ? nullptr : &found->second;
-}
-
-bool HeadlessPlatform::onScreen(NativeHandle handle) const {
-    const Record* record = find(handle);
-    if (record == nullptr || !record->visible) return false;
-    return !record->isSurface || onScreen(record->parent);
 }
 
 void HeadlessPlatform::requestPaint(NativeHandle handle) {
@@ -109,11 +83,12 @@ void HeadlessPlatform::log(WindowOperation operation) {
 }
 
 NativeHandle HeadlessPlatform::createWindow(const WindowSpec& windowSpec) {
-    if (windowSpec.owner != 0 && (find(windowSpec.owner) == nullptr || find(windowSpec.owner)->isSurface)) return 0;
+    if (windowSpec.owner != 0 && !records_.isWindow(windowSpec.owner)) return 0;
     const NativeHandle handle = nextHandle_++;
-    Record& record = records_[handle];
+    Record& record = records_.add(handle);
     record.owner = windowSpec.owner;
     record.rect = windowSpec.rect;
+    record.style = windowSpec.style;
     record.enabled = !windowSpec.style.disabled;
     record.minimised = windowSpec.style.startMinimised;
     record.maximised = windowSpec.style.startMaximised;
@@ -125,35 +100,25 @@ NativeHandle HeadlessPlatform::createWindow(const WindowSpec& windowSpec) {
 }
 
 NativeHandle HeadlessPlatform::createSurface(NativeHandle parent, Rect rect, bool visible) {
-    const Record* window = find(parent);
-    if (window == nullptr || window->isSurface) return 0;
+    if (!records_.isWindow(parent)) return 0;
     const NativeHandle handle = nextHandle_++;
-    Record& record = records_[handle];
-    record.isSurface = true;
-    record.parent = parent;
-    record.rect = rect;
-    record.visible = visible;
-    resizePixels(record);
+    resizePixels(records_.add(handle, records_.newSurface(parent, rect, visible)));
     log({.kind = WindowOperation::Kind::CreateSurface,
          .handle = handle,
          .parent = parent,
          .rect = rect,
          .flag = visible});
-    if (onScreen(handle)) requestPaint(handle);
+    if (records_.onScreen(handle)) requestPaint(handle);
     return handle;
 }
 
 void HeadlessPlatform::destroy(NativeHandle windowOrSurface) {
-    Record* record = find(windowOrSurface);
-    if (record == nullptr) return;
-    // What a window takes with it: its surfaces and the windows it owns.
-    std::vector<NativeHandle> dependants;
-    for (const auto& [handle, other] : records_) {
-        if ((other.isSurface && other.parent == windowOrSurface) ||
-            (!other.isSurface && other.owner == windowOrSurface)) {
-            dependants.push_back(handle);
-        }
-    }
+    if (!records_.contains(windowOrSurface)) return;
+    // What a window takes with it: its surfaces and the windows it owns, oldest first.
+    std::vector<NativeHandle> dependants = records_.surfacesOf(windowOrSurface);
+    const std::vector<NativeHandle> owned = records_.ownedBy(windowOrSurface);
+    dependants.insert(dependants.end(), owned.begin(), owned.end());
+    std::sort(dependants.begin(), dependants.end());
     for (NativeHandle dependant : dependants) destroy(dependant);
     log({.kind = WindowOperation::Kind::Destroy, .handle = windowOrSurface});
     records_.erase(windowOrSurface);
@@ -195,8 +160,8 @@ void HeadlessPlatform::show(NativeHandle window, ShowCommand command) {
     active_ = window;
     if (!wasOnScreen) {
         requestPaint(window);
-        for (const auto& [handle, other] : records_) {
-            if (other.isSurface && other.parent == window && other.visible) requestPaint(handle);
+        for (const NativeHandle surface : record->surfaces) {
+            if (records_.visible(surface)) requestPaint(surface);
         }
     }
 }
@@ -218,34 +183,13 @@ void HeadlessPlatform::setRect(NativeHandle windowOrSurface, Rect rect) {
     if (!record->isSurface) record->maximised = false;
     if (resized) resizePixels(*record);
     // A moved surface shows its area afresh; a window keeps its content when it only moves.
-    if ((resized || (moved && record->isSurface)) && onScreen(windowOrSurface)) requestPaint(windowOrSurface);
-}
-
-Rect HeadlessPlatform::rect(NativeHandle windowOrSurface) const {
-    const Record* record = find(windowOrSurface);
-    return record == nullptr ? Rect{} : record->rect;
-}
-
-bool HeadlessPlatform::isVisible(NativeHandle windowOrSurface) const {
-    const Record* record = find(windowOrSurface);
-    return record != nullptr && record->visible;
-}
-
-bool HeadlessPlatform::isMinimised(NativeHandle window) const {
-    const Record* record = find(window);
-    return record != nullptr && record->minimised;
-}
-
-bool HeadlessPlatform::isMaximised(NativeHandle window) const {
-    const Record* record = find(window);
-    return record != nullptr && record->maximised;
+    if ((resized || (moved && record->isSurface)) && records_.onScreen(windowOrSurface)) requestPaint(windowOrSurface);
 }
 
 void HeadlessPlatform::enable(NativeHandle window, bool enabled) {
-    Record* record = find(window);
-    if (record == nullptr) return;
+    if (!records_.contains(window)) return;
     log({.kind = WindowOperation::Kind::Enable, .handle = window, .flag = enabled});
-    record->enabled = enabled;
+    records_.enable(window, enabled);
 }
 
 void HeadlessPlatform::setVisible(NativeHandle surface, bool visible) {
@@ -254,7 +198,7 @@ void HeadlessPlatform::setVisible(NativeHandle surface, bool visible) {
     log({.kind = WindowOperation::Kind::SetVisible, .handle = surface, .flag = visible});
     const bool was = record->visible;
     record->visible = visible;
-    if (visible && !was && onScreen(surface)) requestPaint(surface);
+    if (visible && !was && records_.onScreen(surface)) requestPaint(surface);
 }
 
 PixelView HeadlessPlatform::pixels(NativeHandle windowOrSurface) {
@@ -318,7 +262,7 @@ bool HeadlessPlatform::dispatchOne(bool stopAtQuit) {
     while (!paintsPending_.empty()) {
         const NativeHandle handle = paintsPending_.front();
         paintsPending_.erase(paintsPending_.begin());
-        if (!onScreen(handle)) continue;
+        if (!records_.onScreen(handle)) continue;
         const Rect area{0, 0, find(handle)->rect.width, find(handle)->rect.height};
         if (sink_ != nullptr) sink_->paintRequested(handle, area);
         return true;
@@ -388,15 +332,12 @@ std::unique_ptr<AudioOutput> HeadlessPlatform::openAudio(std::span<const std::ui
     return openAudio_(format, std::move(done));
 }
 
-bool HeadlessPlatform::isWindow(NativeHandle window) const {
-    const Record* record = find(window);
-    return record != nullptr && !record->isSurface;
-}
+bool HeadlessPlatform::isWindow(NativeHandle window) const { return records_.isWindow(window); }
 
 void HeadlessPlatform::setColourKey(NativeHandle window, std::uint32_t colorref) {
     Record* record = find(window);
     if (record == nullptr) return;
-    record->colourKey = colorref;
+    record->setColourKey(colorref);
     log({.kind = WindowOperation::Kind::ColourKey, .handle = window, .colorref = colorref});
 }
 

@@ -36,6 +36,7 @@
 
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
+#include "platform/window_table/window_table.h"
 
 namespace love::platform::headless {
 
@@ -112,9 +113,9 @@ public:
     const std::vector<Presentation>& presentations() const { return presentations_; }
     std::vector<NativeHandle> topLevelWindows() const;  // live, in creation order
     NativeHandle activeWindow() const { return active_; }
-    bool isEnabled(NativeHandle window) const;
+    bool isEnabled(NativeHandle window) const { return records_.isEnabled(window); }
     bool exists(NativeHandle handle) const { return records_.contains(handle); }
-    NativeHandle ownerOf(NativeHandle window) const;
+    NativeHandle ownerOf(NativeHandle window) const { return records_.ownerOf(window); }
     bool isColourKeyed(NativeHandle window) const;
     std::uint32_t colourKey(NativeHandle window) const;  // COLORREF
     std::uint32_t extendedStyle(NativeHandle window) const { return libraries_.extendedStyle(window); }
@@ -130,10 +131,11 @@ public:
     void show(NativeHandle window, ShowCommand command) override;
     void activate(NativeHandle window) override;
     void setRect(NativeHandle windowOrSurface, Rect rect) override;
-    Rect rect(NativeHandle windowOrSurface) const override;
-    bool isVisible(NativeHandle windowOrSurface) const override;
-    bool isMinimised(NativeHandle window) const override;
-    bool isMaximised(NativeHandle window) const override;
+    Rect rect(NativeHandle windowOrSurface) const override { return records_.rect(windowOrSurface); }
+    // Its own flag, as WS_VISIBLE: a surface keeps it while its window is hidden.
+    bool isVisible(NativeHandle windowOrSurface) const override { return records_.visible(windowOrSurface); }
+    bool isMinimised(NativeHandle window) const override { return records_.isMinimised(window); }
+    bool isMaximised(NativeHandle window) const override { return records_.isMaximised(window); }
     void enable(NativeHandle window, bool enabled) override;
     void setVisible(NativeHandle surface, bool visible) override;
     PixelView pixels(NativeHandle windowOrSurface) override;
@@ -170,16 +172,7 @@ public:
     std::unique_ptr<AudioOutput> openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) override;
 
 private:
-    struct Record {
-        bool isSurface = false;
-        NativeHandle parent = 0;  // surface: its window
-        NativeHandle owner = 0;   // window: its owner
-        Rect rect;
-        bool visible = false;
-        bool minimised = false;
-        bool maximised = false;
-        bool enabled = true;
-        std::optional<std::uint32_t> colourKey;
+    struct Record : window_table::WindowState {
         std::vector<std::uint32_t> pixels;
     };
     struct Timer {
@@ -199,9 +192,8 @@ private:
     bool isWindow(NativeHandle window) const override;
     void setColourKey(NativeHandle window, std::uint32_t colorref) override;
 
-    Record* find(NativeHandle handle);
-    const Record* find(NativeHandle handle) const;
-    bool onScreen(NativeHandle handle) const;  // visible, and so is its window
+    Record* find(NativeHandle handle) { return records_.find(handle); }
+    const Record* find(NativeHandle handle) const { return records_.find(handle); }
     void requestPaint(NativeHandle handle);
     void resizePixels(Record& record);
     void log(WindowOperation operation);
@@ -219,7 +211,7 @@ private:
     std::uint64_t timeLimitMs_ = 10 * 60 * 1000;
     NativeHandle nextHandle_ = 1;
     NativeHandle active_ = 0;
-    std::map<NativeHandle, Record> records_;
+    window_table::WindowTable<Record> records_;
     std::map<std::pair<NativeHandle, std::uint32_t>, Timer> timers_;
     std::deque<Message> queue_;
     std::vector<NativeHandle> paintsPending_;

@@ -8,11 +8,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
 namespace love::platform::posix {
+
+void reportUnreachable(const char* what, const char* variable) {
+    const char* name = std::getenv(variable);
+    if (name != nullptr) {
+        std::fprintf(stderr, "love-show: %s %s\n", what, name);
+    } else {
+        std::fprintf(stderr, "love-show: %s (%s is not set)\n", what, variable);
+    }
+}
 
 namespace {
 

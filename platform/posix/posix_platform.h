@@ -31,6 +31,10 @@ private:
     struct sigaction previous_[3] = {};
 };
 
+// Says on stderr that the display server named by an environment variable cannot be reached:
+// "love-show: <what> <its value>", or "(<variable> is not set)" in place of the value.
+void reportUnreachable(const char* what, const char* variable);
+
 class PosixPlatform : public Platform {
 public:
     std::uint32_t tickCount() const override;                      // CLOCK_MONOTONIC

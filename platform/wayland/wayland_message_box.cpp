@@ -36,14 +36,8 @@ int WaylandPlatform::messageBox(std::string_view gbkText, std::string_view gbkTi
             presentTopLevelArea(*record, {0, 0, size.width, size.height});
             continue;
         }
-        if (!posted_.empty() && posted_.front().kind == Message::Kind::Destroy) {
-            const Message request = posted_.front();
-            posted_.pop_front();
-            if (find(request.window) != nullptr && sink_ != nullptr) sink_->destroyRequested(request.window);
-            continue;
-        }
-        if (deliverDueTimer()) continue;
-        pump(timers_.millisecondsToNext());
+        if (queue_.takePostedDestroy(sink_) || queue_.takeDueTimer(sink_)) continue;
+        pump(queue_.millisecondsToNextTimer());
     }
     openBox_ = open.outer;
     destroy(window);

@@ -117,9 +117,7 @@ void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, 
 std::unique_ptr<WaylandPlatform> WaylandPlatform::open() {
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
-        const char* name = std::getenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "love-show: cannot reach the Wayland compositor %s\n",
-                     name != nullptr ? name : "(WAYLAND_DISPLAY is not set)");
+        posix::reportUnreachable("cannot reach the Wayland compositor", "WAYLAND_DISPLAY");
         return nullptr;
     }
     std::unique_ptr<WaylandPlatform> platform(new WaylandPlatform());

@@ -33,7 +33,6 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,9 +42,10 @@
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
-#include "platform/posix/timer_table.h"
+#include "platform/posix/posted_queue.h"
 #include "platform/wayland/colour_key.h"
 #include "platform/wayland/shm_buffer.h"
+#include "platform/window_table/window_table.h"
 
 namespace love::platform::box {
 class DrawnBox;
@@ -95,22 +95,10 @@ struct Plane {
     ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
 };
 
-struct WindowRecord {
+struct WindowRecord : window_table::WindowState {
     NativeHandle handle = 0;
-    bool isSurface = false;
-    NativeHandle parent = 0;  // a surface's top-level window
-    NativeHandle owner = 0;   // a top-level window's owner (0: unowned)
-    Rect rect;
-    WindowStyle style;
-    std::string title;  // UTF-8
-    bool visible = false;
-    bool minimised = false;
-    bool maximised = false;
-    bool enabled = true;
-    bool colourKeyed = false;
-    std::uint32_t keyRgb = 0x00FFFFFF;
-    std::vector<std::uint32_t> pixels;   // client pixels, 0x00RRGGBB, rect.width x rect.height
-    std::vector<NativeHandle> surfaces;  // of a top-level window, topmost first
+    std::string title;                  // UTF-8
+    std::vector<std::uint32_t> pixels;  // client pixels, 0x00RRGGBB, rect.width x rect.height
 
     // --- top-level only ---
     WaylandPlatform* platform = nullptr;
@@ -140,11 +128,11 @@ public:
     void show(NativeHandle window, ShowCommand command) override;
     void activate(NativeHandle window) override;
     void setRect(NativeHandle windowOrSurface, Rect rect) override;
-    Rect rect(NativeHandle windowOrSurface) const override;
-    bool isVisible(NativeHandle windowOrSurface) const override;
-    bool isMinimised(NativeHandle window) const override;
-    bool isMaximised(NativeHandle window) const override;
-    void enable(NativeHandle window, bool enabled) override;
+    Rect rect(NativeHandle windowOrSurface) const override { return windows_.rect(windowOrSurface); }
+    bool isVisible(NativeHandle windowOrSurface) const override { return windows_.onScreen(windowOrSurface); }
+    bool isMinimised(NativeHandle window) const override { return windows_.isMinimised(window); }
+    bool isMaximised(NativeHandle window) const override { return windows_.isMaximised(window); }
+    void enable(NativeHandle window, bool enabled) override { windows_.enable(window, enabled); }
     void setVisible(NativeHandle surface, bool visible) override;
 
     PixelView pixels(NativeHandle windowOrSurface) override;
@@ -154,10 +142,14 @@ public:
 
     bool waitAndDispatch() override;
     void dispatchPending() override;
-    void postDestroyRequest(NativeHandle window) override;
-    void postQuit() override;
-    void startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) override;
-    void stopTimer(NativeHandle window, std::uint32_t timerId) override;
+    void postDestroyRequest(NativeHandle window) override {
+        if (windows_.contains(window)) queue_.postDestroy(window);
+    }
+    void postQuit() override { queue_.postQuit(); }
+    void startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) override {
+        queue_.startTimer(window, timerId, periodMs);
+    }
+    void stopTimer(NativeHandle window, std::uint32_t timerId) override { queue_.stopTimer(window, timerId); }
 
     Size screenSize() const override { return outputSize_; }
     int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
@@ -181,7 +173,7 @@ public:
     bool hasAudioOutput() override;
     std::unique_ptr<AudioOutput> openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) override;
 
-    bool isWindow(NativeHandle handle) const override;
+    bool isWindow(NativeHandle handle) const override { return windows_.isWindow(handle); }
     void setColourKey(NativeHandle window, std::uint32_t colorref) override;
 
     // --- for the listeners (C callbacks) ---
@@ -213,8 +205,8 @@ private:
         CloseCause cause = CloseCause::CloseBox;
     };
 
-    WindowRecord* find(NativeHandle handle);
-    const WindowRecord* find(NativeHandle handle) const;
+    WindowRecord* find(NativeHandle handle) { return windows_.find(handle); }
+    const WindowRecord* find(NativeHandle handle) const { return windows_.find(handle); }
     WindowRecord* byWlSurface(wl_surface* surface);
     bool live() const { return display_ != nullptr && !lost_; }
 
@@ -223,7 +215,7 @@ private:
     void mapToplevel(WindowRecord& record);
     void unmapToplevel(WindowRecord& record);
     void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
-    void forgetRecord(NativeHandle handle);
+    void forgetHandle(NativeHandle handle);  // what else is kept of a window that goes
 
     // presenting (area in the top-level's client coordinates)
     // Composes the area's pixels, surfaces over the window's own, into area_ (0x00RRGGBB).
@@ -251,9 +243,6 @@ private:
 
     void boxKey(std::uint32_t keysym);
 
-    // queue
-    bool deliverDueTimer();
-
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
@@ -278,10 +267,9 @@ private:
 
     EventSink* sink_ = nullptr;
     NativeHandle nextHandle_ = 1;
-    std::map<NativeHandle, WindowRecord> windows_;
-    std::deque<Message> posted_;
+    window_table::WindowTable<WindowRecord> windows_;
+    posix::PostedQueue queue_;
     std::deque<Message> input_;
-    posix::TimerTable timers_;
     std::vector<std::uint32_t> area_;          // scratch: one composed area
     std::vector<const WindowRecord*> layers_;  // scratch: the surfaces composed over it
     RegionChange change_;                      // scratch: what an area changes in an input region

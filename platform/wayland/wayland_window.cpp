@@ -55,16 +55,6 @@ const xdg_toplevel_listener kToplevelListener = {
 
 }  // namespace
 
-WindowRecord* WaylandPlatform::find(NativeHandle handle) {
-    auto it = windows_.find(handle);
-    return it == windows_.end() ? nullptr : &it->second;
-}
-
-const WindowRecord* WaylandPlatform::find(NativeHandle handle) const {
-    auto it = windows_.find(handle);
-    return it == windows_.end() ? nullptr : &it->second;
-}
-
 WindowRecord* WaylandPlatform::byWlSurface(wl_surface* surface) {
     if (surface == nullptr) return nullptr;
     for (auto& [handle, record] : windows_) {
@@ -73,24 +63,19 @@ WindowRecord* WaylandPlatform::byWlSurface(wl_surface* surface) {
     return nullptr;
 }
 
-bool WaylandPlatform::isWindow(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && !record->isSurface;
-}
-
 NativeHandle WaylandPlatform::createWindow(const WindowSpec& windowSpec) {
     if (!live()) return 0;
     wl_surface* surface = wl_compositor_create_surface(compositor_);
     if (surface == nullptr) return 0;
     const NativeHandle handle = nextHandle_++;
-    WindowRecord& record = windows_[handle];
+    WindowRecord& record = windows_.add(handle);
     record.handle = handle;
     record.platform = this;
     record.surface.reset(surface);
     record.rect = windowSpec.rect;
     record.style = windowSpec.style;
     record.title = toUtf8(host::decodeGbk(windowSpec.title));
-    record.owner = find(windowSpec.owner) != nullptr ? windowSpec.owner : 0;
+    record.owner = windows_.validOwner(windowSpec.owner);
     record.enabled = !windowSpec.style.disabled;
     record.pixels.assign(pixelCount(windowSpec.rect), 0x00FFFFFFu);
     // Wayland has no empty surfaces either: for an empty window an empty input region and a
@@ -103,60 +88,34 @@ NativeHandle WaylandPlatform::createSurface(NativeHandle parentHandle, Rect rect
     WindowRecord* parent = find(parentHandle);
     if (!live() || parent == nullptr || parent->isSurface) return 0;
     const NativeHandle handle = nextHandle_++;
-    WindowRecord& record = windows_[handle];
+    WindowRecord record = windows_.newSurface(parentHandle, rect, visible);
     record.handle = handle;
-    record.isSurface = true;
-    record.parent = parentHandle;
-    record.rect = rect;
-    record.visible = visible;
     record.pixels.assign(pixelCount(rect), 0x00FFFFFFu);
+    windows_.add(handle, std::move(record));
     parent = find(parentHandle);
-    parent->surfaces.push_back(handle);
     if (visible) presentTopLevelArea(*parent, rect);
     return handle;
 }
 
-void WaylandPlatform::forgetRecord(NativeHandle handle) {
-    timers_.forgetWindow(handle);
+void WaylandPlatform::forgetHandle(NativeHandle handle) {
     // Nothing posted to a window that is gone is delivered.
-    std::erase_if(posted_, [handle](const Message& message) {
-        return message.kind == Message::Kind::Destroy && message.window == handle;
-    });
+    queue_.forgetWindow(handle);
     std::erase_if(input_, [handle](const Message& message) { return message.window == handle; });
     if (WindowRecord* record = find(handle); record != nullptr && record->surface.get() == keyboardFocus_) {
         keyboardFocus_ = nullptr;
     }
     libraries_.forgetWindow(handle);
-    windows_.erase(handle);
 }
 
 void WaylandPlatform::destroy(NativeHandle handle) {
-    WindowRecord* record = find(handle);
-    if (record == nullptr) return;
-    if (record->isSurface) {
-        const NativeHandle parentHandle = record->parent;
-        const Rect area = record->rect;
-        const bool wasVisible = record->visible;
-        forgetRecord(handle);
-        if (WindowRecord* parent = find(parentHandle)) {
-            std::erase(parent->surfaces, handle);
-            if (wasVisible) presentTopLevelArea(*parent, area);
-        }
-        return;
-    }
-    // Owned windows go with their owner.
-    std::vector<NativeHandle> owned;
-    for (const auto& [other, otherRecord] : windows_) {
-        if (!otherRecord.isSurface && otherRecord.owner == handle) owned.push_back(other);
-    }
-    for (NativeHandle other : owned) destroy(other);
-    record = find(handle);
-    if (record == nullptr) return;
-    const std::vector<NativeHandle> surfaces = record->surfaces;
-    for (NativeHandle surface : surfaces) forgetRecord(surface);
-    record->toplevel.reset();
-    record->xdgSurface.reset();
-    forgetRecord(handle);
+    const window_table::Vacated vacated = windows_.remove(handle, [&](NativeHandle gone, WindowRecord& record) {
+        // The role goes before its surface.
+        record.toplevel.reset();
+        record.xdgSurface.reset();
+        forgetHandle(gone);
+    });
+    WindowRecord* parent = find(vacated.window);
+    if (parent != nullptr && vacated.wasVisible) presentTopLevelArea(*parent, vacated.area);
     flush();
 }
 
@@ -341,31 +300,6 @@ void WaylandPlatform::setRect(NativeHandle handle, Rect rect) {
     }
 }
 
-Rect WaylandPlatform::rect(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr ? record->rect : Rect{};
-}
-
-bool WaylandPlatform::isVisible(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    if (record == nullptr || !record->visible) return false;
-    return record->isSurface ? isVisible(record->parent) : true;
-}
-
-bool WaylandPlatform::isMinimised(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && record->minimised;
-}
-
-bool WaylandPlatform::isMaximised(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && record->maximised;
-}
-
-void WaylandPlatform::enable(NativeHandle handle, bool enabled) {
-    if (WindowRecord* record = find(handle)) record->enabled = enabled;
-}
-
 void WaylandPlatform::setVisible(NativeHandle handle, bool visible) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || !record->isSurface || record->visible == visible) return;
@@ -382,8 +316,7 @@ PixelView WaylandPlatform::pixels(NativeHandle handle) {
 void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || record->isSurface) return;
-    record->colourKeyed = true;
-    record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+    record->setColourKey(colorref);
     makePlanes(*record);
     if (record->toplevel) {
         // Shown already: shown afresh with its tiles.

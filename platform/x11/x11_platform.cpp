@@ -25,9 +25,7 @@ X11Platform* currentPlatform = nullptr;
 std::unique_ptr<X11Platform> X11Platform::open() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "love-show: cannot open the X display %s\n",
-                     name != nullptr ? name : "(DISPLAY is not set)");
+        posix::reportUnreachable("cannot open the X display", "DISPLAY");
         return nullptr;
     }
     int shapeError = 0;

@@ -45,9 +45,7 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,7 +54,8 @@
 #include "platform/emulated/emulated_libraries.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
-#include "platform/posix/timer_table.h"
+#include "platform/posix/posted_queue.h"
+#include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
 #include "platform/x11/x11_tile.h"
@@ -65,29 +64,17 @@ namespace love::platform::x11 {
 
 class MessageBoxWindow;
 
-struct WindowRecord {
+struct WindowRecord : window_table::WindowState {
     ::Window xid = 0;
-    bool isSurface = false;
-    NativeHandle parent = 0;  // a surface's top-level window
-    NativeHandle owner = 0;   // a top-level window's owner (0: unowned)
-    Rect rect;                // top-level: outer rectangle as asked; surface: in the parent's client area
-    WindowStyle style;
-    bool visible = false;
     bool mapped = false;  // MapNotify seen (the window manager may map later than asked)
-    bool minimised = false;
-    bool maximised = false;
-    bool enabled = true;
-    bool colourKeyed = false;
     // Kept out of the window manager's hands (override-redirect); see X11Platform::show.
     bool unmanaged = false;
-    std::uint32_t keyRgb = 0x00FFFFFF;
     unsigned long configureSerial = 0;  // request number of our last move/resize: older reports are stale
     std::unique_ptr<ClientImage> image;
     // Client pixels the server does not have: key-colour fills outside the region are not sent,
     // since nothing there shows; a new region sends them first.
     Rect unsent;
-    KeyRegion keyRegion;                 // a colour-keyed window's region as the server has it
-    std::vector<NativeHandle> surfaces;  // of a top-level window, topmost first
+    KeyRegion keyRegion;  // a colour-keyed window's region as the server has it
     // A tiled window's tiles, and its composed pixels (read only right after composing them).
     std::vector<TileWindow> tiles;
     std::unique_ptr<ClientImage> composed;
@@ -121,11 +108,11 @@ public:
     void show(NativeHandle window, ShowCommand command) override;
     void activate(NativeHandle window) override;
     void setRect(NativeHandle windowOrSurface, Rect rect) override;
-    Rect rect(NativeHandle windowOrSurface) const override;
-    bool isVisible(NativeHandle windowOrSurface) const override;
-    bool isMinimised(NativeHandle window) const override;
-    bool isMaximised(NativeHandle window) const override;
-    void enable(NativeHandle window, bool enabled) override;
+    Rect rect(NativeHandle windowOrSurface) const override { return windows_.rect(windowOrSurface); }
+    bool isVisible(NativeHandle windowOrSurface) const override { return windows_.onScreen(windowOrSurface); }
+    bool isMinimised(NativeHandle window) const override { return windows_.isMinimised(window); }
+    bool isMaximised(NativeHandle window) const override { return windows_.isMaximised(window); }
+    void enable(NativeHandle window, bool enabled) override { windows_.enable(window, enabled); }
     void setVisible(NativeHandle surface, bool visible) override;
 
     PixelView pixels(NativeHandle windowOrSurface) override;
@@ -135,10 +122,14 @@ public:
 
     bool waitAndDispatch() override;
     void dispatchPending() override;
-    void postDestroyRequest(NativeHandle window) override;
-    void postQuit() override;
-    void startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) override;
-    void stopTimer(NativeHandle window, std::uint32_t timerId) override;
+    void postDestroyRequest(NativeHandle window) override {
+        if (windows_.contains(window)) queue_.postDestroy(window);
+    }
+    void postQuit() override { queue_.postQuit(); }
+    void startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) override {
+        queue_.startTimer(window, timerId, periodMs);
+    }
+    void stopTimer(NativeHandle window, std::uint32_t timerId) override { queue_.stopTimer(window, timerId); }
 
     Size screenSize() const override;
     int messageBox(std::string_view gbkText, std::string_view gbkTitle, std::uint32_t style) override;
@@ -157,7 +148,7 @@ public:
     std::unique_ptr<AudioOutput> openAudio(std::span<const std::uint8_t> format, AudioDoneCallback done) override;
 
     // --- for the emulated window functions ---
-    bool isWindow(NativeHandle handle) const override;  // a live top-level window
+    bool isWindow(NativeHandle handle) const override { return windows_.isWindow(handle); }
     // Starts (or changes) the colour key (a COLORREF, 0x00BBGGRR) of a top-level window.
     void setColourKey(NativeHandle window, std::uint32_t colorref) override;
 
@@ -177,13 +168,9 @@ public:
 private:
     X11Platform() = default;
     using Clock = std::chrono::steady_clock;
-    struct Posted {
-        enum class Kind { Destroy, Quit } kind;
-        NativeHandle window;
-    };
 
-    WindowRecord* find(NativeHandle handle);
-    const WindowRecord* find(NativeHandle handle) const;
+    WindowRecord* find(NativeHandle handle) { return windows_.find(handle); }
+    const WindowRecord* find(NativeHandle handle) const { return windows_.find(handle); }
     WindowRecord* topLevelOf(::Window xid);
     NativeHandle handleOf(::Window xid) const;
     bool live() const { return display_ != nullptr && !displayLost_; }
@@ -203,7 +190,7 @@ private:
     // A timestamp for requests the window manager judges by time: the last event's, else the
     // server's present time (fetched once through a property change on the window).
     Time userTime(const WindowRecord& record);
-    void forgetRecord(NativeHandle handle);
+    void forgetHandle(NativeHandle handle);  // what else is kept of a window that goes
 
     // shape
     void rebuildShape(WindowRecord& topLevel);
@@ -241,7 +228,6 @@ private:
     // queue
     bool takeOne(bool mayWait, MessageBoxWindow* modal);
     void handleEvent(XEvent& event, MessageBoxWindow* modal);
-    bool deliverDueTimer();
     void waitForInput(int timeoutMs);
 
     // X callbacks
@@ -263,9 +249,8 @@ private:
     Atoms atoms_{};
     EventSink* sink_ = nullptr;
 
-    std::map<NativeHandle, WindowRecord> windows_;
-    std::deque<Posted> posted_;
-    posix::TimerTable timers_;
+    window_table::WindowTable<WindowRecord> windows_;
+    posix::PostedQueue queue_;
     Time lastEventTime_ = CurrentTime;  // of the last event that carried one
     Atom timestampProperty_ = None;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus

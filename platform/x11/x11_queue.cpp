@@ -13,23 +13,6 @@
 
 namespace love::platform::x11 {
 
-void X11Platform::postDestroyRequest(NativeHandle window) { posted_.push_back({Posted::Kind::Destroy, window}); }
-
-void X11Platform::postQuit() { posted_.push_back({Posted::Kind::Quit, 0}); }
-
-void X11Platform::startTimer(NativeHandle window, std::uint32_t timerId, std::uint32_t periodMs) {
-    timers_.start(window, timerId, periodMs);
-}
-
-void X11Platform::stopTimer(NativeHandle window, std::uint32_t timerId) { timers_.stop(window, timerId); }
-
-bool X11Platform::deliverDueTimer() {
-    const auto due = timers_.takeDue();
-    if (!due) return false;
-    if (sink_ != nullptr) sink_->timerTicked(due->first, due->second);
-    return true;
-}
-
 void X11Platform::waitForInput(int timeoutMs) {
     if (!live()) return;
     XFlush(display_);
@@ -40,33 +23,22 @@ void X11Platform::waitForInput(int timeoutMs) {
 bool X11Platform::waitAndDispatch() {
     for (;;) {
         endOnSignal(sink_);
-        if (!posted_.empty()) {
-            const Posted request = posted_.front();
-            posted_.pop_front();
-            if (request.kind == Posted::Kind::Quit) return false;
-            if (find(request.window) != nullptr && sink_ != nullptr) sink_->destroyRequested(request.window);
-            return true;
-        }
+        const auto posted = queue_.takePosted(sink_);
+        if (posted != posix::PostedQueue::Taken::Nothing) return posted == posix::PostedQueue::Taken::Delivered;
         if (live() && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             handleEvent(event, openBox_);
             return true;
         }
-        if (deliverDueTimer()) return true;
-        waitForInput(timers_.millisecondsToNext());
+        if (queue_.takeDueTimer(sink_)) return true;
+        waitForInput(queue_.millisecondsToNextTimer());
     }
 }
 
 void X11Platform::dispatchPending() {
     endOnSignal(sink_);
-    // Only what waits now: what the handlers post meanwhile waits for the next turn.
-    for (std::size_t waiting = posted_.size(); waiting > 0 && !posted_.empty(); --waiting) {
-        if (posted_.front().kind == Posted::Kind::Quit) break;  // stays queued for the loop
-        const Posted request = posted_.front();
-        posted_.pop_front();
-        if (find(request.window) != nullptr && sink_ != nullptr) sink_->destroyRequested(request.window);
-    }
+    queue_.takeWaitingDestroys(sink_);
     if (live()) {
         for (int waiting = XPending(display_); waiting > 0 && live(); --waiting) {
             XEvent event;
@@ -74,10 +46,7 @@ void X11Platform::dispatchPending() {
             handleEvent(event, openBox_);
         }
     }
-    for (const auto& key : timers_.dueNow()) {
-        // A timer stopped by an earlier tick's handler stays quiet.
-        if (timers_.restartIfRunning(key) && sink_ != nullptr) sink_->timerTicked(key.first, key.second);
-    }
+    queue_.takeDueTimers(sink_);
 }
 
 void X11Platform::runModalStep(MessageBoxWindow& box) {
@@ -88,14 +57,8 @@ void X11Platform::runModalStep(MessageBoxWindow& box) {
         handleEvent(event, &box);
         return;
     }
-    if (!posted_.empty() && posted_.front().kind == Posted::Kind::Destroy) {
-        const Posted request = posted_.front();
-        posted_.pop_front();
-        if (find(request.window) != nullptr && sink_ != nullptr) sink_->destroyRequested(request.window);
-        return;
-    }
-    if (deliverDueTimer()) return;
-    waitForInput(timers_.millisecondsToNext());
+    if (queue_.takePostedDestroy(sink_) || queue_.takeDueTimer(sink_)) return;
+    waitForInput(queue_.millisecondsToNextTimer());
 }
 
 namespace {

@@ -32,7 +32,7 @@ Rect clientBounds(const WindowRecord& record) {
 }
 
 // One row of the composed window: its own pixels with its visible surfaces over them.
-void composeRow(const std::map<NativeHandle, WindowRecord>& windows, const WindowRecord& topLevel, std::int32_t y,
+void composeRow(const window_table::WindowTable<WindowRecord>& windows, const WindowRecord& topLevel, std::int32_t y,
                 std::int32_t left, std::int32_t width, std::uint32_t* row) {
     std::memcpy(row, &topLevel.image->view().at(left, y), static_cast<std::size_t>(width) * 4);
     // Bottom surface first, so the topmost one ends up in the row.

@@ -24,31 +24,12 @@ bool borderless(const WindowStyle& style) { return !style.caption && !style.dial
 
 }  // namespace
 
-WindowRecord* X11Platform::find(NativeHandle handle) {
-    auto it = windows_.find(handle);
-    return it == windows_.end() ? nullptr : &it->second;
-}
-
-const WindowRecord* X11Platform::find(NativeHandle handle) const {
-    auto it = windows_.find(handle);
-    return it == windows_.end() ? nullptr : &it->second;
-}
-
 NativeHandle X11Platform::handleOf(::Window xid) const {
     // Handles are the X window ids themselves (29 bits), so tools such as xdotool name the same windows.
-    return windows_.count(static_cast<NativeHandle>(xid)) != 0 ? static_cast<NativeHandle>(xid) : 0;
+    return windows_.contains(static_cast<NativeHandle>(xid)) ? static_cast<NativeHandle>(xid) : 0;
 }
 
-WindowRecord* X11Platform::topLevelOf(::Window xid) {
-    WindowRecord* record = find(static_cast<NativeHandle>(xid));
-    if (record != nullptr && record->isSurface) record = find(record->parent);
-    return record;
-}
-
-bool X11Platform::isWindow(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && !record->isSurface;
-}
+WindowRecord* X11Platform::topLevelOf(::Window xid) { return windows_.topLevelOf(static_cast<NativeHandle>(xid)); }
 
 NativeHandle X11Platform::createWindow(const WindowSpec& windowSpec) {
     if (!live()) return 0;
@@ -64,11 +45,11 @@ NativeHandle X11Platform::createWindow(const WindowSpec& windowSpec) {
                       CWBackPixmap | CWBorderPixel | CWBackingStore | CWEventMask | CWColormap, &attributes);
     if (xid == 0) return 0;
     const NativeHandle handle = static_cast<NativeHandle>(xid);
-    WindowRecord& record = windows_[handle];
+    WindowRecord& record = windows_.add(handle);
     record.xid = xid;
     record.rect = windowSpec.rect;
     record.style = windowSpec.style;
-    record.owner = find(windowSpec.owner) != nullptr ? windowSpec.owner : 0;
+    record.owner = windows_.validOwner(windowSpec.owner);
     record.enabled = !windowSpec.style.disabled;
     record.image =
         ClientImage::create(display_, visual_, depth_, shmAvailable_, windowSpec.rect.width, windowSpec.rect.height);
@@ -206,65 +187,36 @@ NativeHandle X11Platform::createSurface(NativeHandle parentHandle, Rect rect, bo
     // New children go on top in X; in the descriptions the first control lies on top.
     XLowerWindow(display_, xid);
     const NativeHandle handle = static_cast<NativeHandle>(xid);
-    WindowRecord record;
+    WindowRecord record = windows_.newSurface(parentHandle, rect, visible);
     record.xid = xid;
-    record.isSurface = true;
-    record.parent = parentHandle;
-    record.rect = rect;
-    record.visible = visible;
     record.image = ClientImage::create(display_, visual_, depth_, shmAvailable_, rect.width, rect.height);
     if (!record.image) {
         XDestroyWindow(display_, xid);
         return 0;
     }
-    windows_.emplace(handle, std::move(record));
-    parent = find(parentHandle);  // the map may have moved nothing, but stay safe
-    parent->surfaces.push_back(handle);
+    windows_.add(handle, std::move(record));
+    parent = find(parentHandle);
     if (visible && rect.width > 0 && rect.height > 0) XMapWindow(display_, xid);
     if (parent->colourKeyed && visible) updateShapeArea(*parent, rect);
     XFlush(display_);
     return handle;
 }
 
-void X11Platform::forgetRecord(NativeHandle handle) {
-    timers_.forgetWindow(handle);
-    // A request posted to a window that is gone is never delivered.
-    std::erase_if(posted_, [handle](const Posted& posted) {
-        return posted.kind == Posted::Kind::Destroy && posted.window == handle;
-    });
+void X11Platform::forgetHandle(NativeHandle handle) {
+    queue_.forgetWindow(handle);
     if (focused_ == handle) focused_ = 0;
     libraries_.forgetWindow(handle);
-    windows_.erase(handle);
 }
 
 void X11Platform::destroy(NativeHandle handle) {
-    WindowRecord* record = find(handle);
-    if (record == nullptr) return;
-    if (record->isSurface) {
-        const NativeHandle parentHandle = record->parent;
-        const Rect area = record->rect;
-        const bool wasVisible = record->visible;
-        if (live()) XDestroyWindow(display_, record->xid);
-        forgetRecord(handle);
-        if (WindowRecord* parent = find(parentHandle)) {
-            std::erase(parent->surfaces, handle);
-            if (parent->colourKeyed && wasVisible && live()) updateShapeArea(*parent, area);
-        }
-        if (live()) XFlush(display_);
-        return;
-    }
-    // Owned windows go with their owner.
-    std::vector<NativeHandle> owned;
-    for (const auto& [other, otherRecord] : windows_) {
-        if (!otherRecord.isSurface && otherRecord.owner == handle) owned.push_back(other);
-    }
-    for (NativeHandle other : owned) destroy(other);
-    record = find(handle);
-    if (record == nullptr) return;
-    const std::vector<NativeHandle> surfaces = record->surfaces;
-    if (live()) XDestroyWindow(display_, record->xid);  // its child windows go with it
-    for (NativeHandle surface : surfaces) forgetRecord(surface);
-    forgetRecord(handle);
+    const window_table::Vacated vacated = windows_.remove(handle, [&](NativeHandle gone, WindowRecord& record) {
+        // A top-level window's child windows go with it.
+        if (live() && (gone == handle || !record.isSurface)) XDestroyWindow(display_, record.xid);
+        forgetHandle(gone);
+    });
+    WindowRecord* parent = find(vacated.window);
+    if (parent != nullptr && parent->colourKeyed && vacated.wasVisible && live())
+        updateShapeArea(*parent, vacated.area);
     if (live()) XFlush(display_);
 }
 
@@ -482,31 +434,6 @@ void X11Platform::setRect(NativeHandle handle, Rect rect) {
     XFlush(display_);
 }
 
-Rect X11Platform::rect(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr ? record->rect : Rect{};
-}
-
-bool X11Platform::isVisible(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    if (record == nullptr || !record->visible) return false;
-    return record->isSurface ? isVisible(record->parent) : true;
-}
-
-bool X11Platform::isMinimised(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && record->minimised;
-}
-
-bool X11Platform::isMaximised(NativeHandle handle) const {
-    const WindowRecord* record = find(handle);
-    return record != nullptr && record->maximised;
-}
-
-void X11Platform::enable(NativeHandle handle, bool enabled) {
-    if (WindowRecord* record = find(handle)) record->enabled = enabled;
-}
-
 void X11Platform::setVisible(NativeHandle handle, bool visible) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || !record->isSurface || record->visible == visible) return;
@@ -530,8 +457,7 @@ PixelView X11Platform::pixels(NativeHandle handle) {
 void X11Platform::setColourKey(NativeHandle handle, std::uint32_t colorref) {
     WindowRecord* record = find(handle);
     if (!live() || record == nullptr || record->isSurface) return;
-    record->colourKeyed = true;
-    record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+    record->setColourKey(colorref);
     rebuildShape(*record);
     XFlush(display_);
 }

@@ -341,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{1, U"运行时出错!\r\n\r\n错误代码：1\r\n\r\n错误信息：数组成员引用下标超出定义范围\r\n"},
         ReportCase{4, U"运行时出错!\r\n\r\n错误代码：4\r\n\r\n错误信息：数组成员引用下标必须大于等于1\r\n"},
         ReportCase{6, U"运行时出错!\r\n\r\n错误代码：6\r\n\r\n错误信息：调用DLL命令后发现堆栈错误\r\n"},
-        ReportCase{0, U"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n"}));
+        ReportCase{0, U"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n"}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST_F(RuntimeTest, ReportsForWindowsThatAreNotThere) {
     const std::u32string prefix = U"运行时出错!\r\n\r\n错误信息：";
@@ -381,6 +382,14 @@ struct RangeCase {
 
 class PropertyRange : public RuntimeTest, public ::testing::WithParamInterface<RangeCase> {};
 
+// The property and the value written, e.g. LeftMinus40000.
+std::string rangeCaseName(const ::testing::TestParamInfo<RangeCase>& info) {
+    static constexpr const char* kNames[] = {"Left", "Top", "Width", "Height"};
+    const std::int64_t value = info.param.value;
+    return std::string(kNames[info.param.number]) + (value < 0 ? "Minus" : "") +
+           std::to_string(value < 0 ? -value : value);
+}
+
 TEST_P(PropertyRange, IsBroughtIntoRangeStoredAndAppliedToTheLiveWindow) {
     const RangeCase c = GetParam();
     ASSERT_TRUE(runtime.loadWindow(kOwner));
@@ -397,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PropertyRange,
                                            RangeCase{property::kTop, -32627, -32627}, RangeCase{property::kTop, 77, 77},
                                            RangeCase{property::kWidth, -5, 0},
                                            RangeCase{property::kWidth, 32628, 32627},
-                                           RangeCase{property::kHeight, 0, 0}, RangeCase{property::kHeight, 123, 123}));
+                                           RangeCase{property::kHeight, 0, 0}, RangeCase{property::kHeight, 123, 123}),
+                         rangeCaseName);
 
 TEST_F(RuntimeTest, CommonPropertiesOfAnUnloadedWindowAreUsedByItsNextLoad) {
     runtime.propertyWrite(kOwner, rt::kWindowUnit, property::kWidth, 111);

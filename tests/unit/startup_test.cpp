@@ -174,7 +174,10 @@ TEST_P(StartUp, OpensTheThreeWindowsInOrderAndStartsTheShowTimer) {
 INSTANTIATE_TEST_SUITE_P(Screens, StartUp,
                          ::testing::Values(ScreenCase{"FullHd", 1920, 1080, {960, 540, 0, 0}, {905, 506, 110, 67}},
                                            ScreenCase{"Wxga", 1366, 768, {683, 384, 0, 0}, {628, 350, 110, 67}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) {
+                             const ScreenCase& c = info.param;
+                             return std::string(c.name) + std::to_string(c.width) + "x" + std::to_string(c.height);
+                         });
 
 // The whole run: the show starts with the first tick, 200 ms after start-up, and the end releases
 // everything and waits for the music.
