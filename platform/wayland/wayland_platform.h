@@ -7,11 +7,14 @@
 //   tiled into desynchronised subsurfaces over a one-pixel transparent surface of its own (see
 //   Plane).
 // - present(area) composes the area once, for each tile it touches, into a buffer the
-//   compositor is not holding, damages only that rectangle, commits and waits for the compositor
-//   to have it (one sync round trip for all tiles), so every operation is on screen when it
-//   returns. Buffers alternate; each remembers the areas it missed (MissingAreas), which are
-//   copied from the buffer attached last before it is attached again. A buffer is waited for at
-//   most 50 ms; then another one is made, so a hidden or occluded window never blocks.
+//   compositor is not holding, damages only that rectangle, commits and flushes, so every
+//   operation is with the compositor when it returns and shows at its next repaint; nothing
+//   waits for a round trip, a frame or a release. Each tile has a pool of buffers that grows
+//   while the compositor holds them all, up to a cap (see BufferChoice); each buffer remembers
+//   the areas it missed (MissingAreas), copied from the buffer attached last before it is
+//   attached again. At the cap a present waits for a release a frame at most, and then keeps
+//   the damage: the tile's next commit (or the next release, seen while the program sleeps or
+//   waits) carries it.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
@@ -19,12 +22,13 @@
 // flip at each present (sent as nested rectangles, see coverSpans) and set again before the
 // commit, so see-through is click-through. Only a tile whose spans flipped gets a new region.
 //
-// Placement: the compositor places toplevels. A borderless window of the output's size asks to
-// be maximised, with a window geometry that puts its buffer's corner on the output's corner
-// (fullscreen would be simpler, but weston's desktop-shell lays black behind fullscreen
-// surfaces, so nothing of the desktop would show through).
-// The start window is a 1 x 1 fully transparent toplevel with an empty input region: nothing of
-// it shows, but it carries the app id, the title, the task bar entry and the keyboard focus.
+// Placement: the compositor places windows. A borderless window of the output's size (the show
+// window) becomes a layer surface on the overlay layer where the compositor offers the layer
+// shell, and otherwise a toplevel: fullscreen under GNOME's compositor, maximised elsewhere
+// (see mapToplevel for why).
+// The start window is a 1 x 1 fully transparent toplevel with an empty input region and a fixed
+// size (so a tiling compositor floats it): nothing of it shows, but it carries the app id, the
+// title, the task bar entry and the keyboard focus.
 #pragma once
 
 #include <wayland-client.h>
@@ -54,6 +58,8 @@ class DrawnBox;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
 
 namespace love::platform::wayland {
 
@@ -70,10 +76,12 @@ void destroySurface(wl_surface*);
 void destroyRegion(wl_region*);
 void destroyXdgSurface(xdg_surface*);
 void destroyXdgToplevel(xdg_toplevel*);
+void destroyLayerSurface(zwlr_layer_surface_v1*);
 using SurfacePtr = Owned<wl_surface, destroySurface>;
 using RegionPtr = Owned<wl_region, destroyRegion>;
 using XdgSurfacePtr = Owned<xdg_surface, destroyXdgSurface>;
 using XdgToplevelPtr = Owned<xdg_toplevel, destroyXdgToplevel>;
+using LayerSurfacePtr = Owned<zwlr_layer_surface_v1, destroyLayerSurface>;
 
 class WaylandPlatform;
 
@@ -117,6 +125,7 @@ struct WindowRecord {
     SurfacePtr surface;
     XdgSurfacePtr xdgSurface;
     XdgToplevelPtr toplevel;
+    LayerSurfacePtr layerSurface;      // instead of the xdg roles: the show window under a layer shell
     Size suggested;                    // the size of the last toplevel configure (0: the client's choice)
     bool forcedFullscreen = false;     // the last toplevel configure says fullscreen
     bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
@@ -193,6 +202,7 @@ public:
     void key(std::uint32_t key, std::uint32_t state);
     void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void toplevelClosed(NativeHandle handle);
+    void layerConfigured(WindowRecord& record, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
     void pointerEnter(wl_surface* surface, double x, double y);
     void pointerMotion(double x, double y);
     void pointerButton(std::uint32_t button, bool pressed);
@@ -220,6 +230,10 @@ private:
 
     // windows
     bool coversOutput(const WindowRecord& record) const;
+    bool mapped(const WindowRecord& record) const { return record.toplevel || record.layerSurface; }
+    // Gives the surface its role and commits it bare, asking for the first configure.
+    void makeLayerSurface(WindowRecord& record);
+    void makeToplevel(WindowRecord& record, bool cover);
     void mapToplevel(WindowRecord& record);
     void unmapToplevel(WindowRecord& record);
     void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
@@ -233,10 +247,15 @@ private:
     // area_ (composed from area, empty for the empty window's stand-in) into the buffer at local.
     void writeArea(const WindowRecord& topLevel, ShmBuffer& buffer, Rect local, Rect area);
     void makePlanes(WindowRecord& topLevel);
-    ShmBuffer* freeBuffer(Plane& plane);
+    // A buffer the compositor is not holding (see BufferChoice); null: keep the damage. Waits
+    // for a release a frame at most, and only when mayWait.
+    ShmBuffer* freeBuffer(Plane& plane, bool mayWait);
     void catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer);
-    // Each plane's damage into a buffer, the input region with it, committed; one round trip.
-    void commitPlanes(WindowRecord& topLevel);
+    // Each plane's damage into a buffer, the input region with it, committed and flushed. A plane
+    // whose buffers the compositor all holds keeps its damage (see damageKept_).
+    void commitPlanes(WindowRecord& topLevel, bool mayWait = true);
+    // Commits the damage kept back, now that the compositor may have given buffers back.
+    void commitKeptDamage();
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
     void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
@@ -245,7 +264,10 @@ private:
     // Reads and dispatches what the compositor sent, waiting at most timeoutMs (-1: no limit)
     // for something to arrive; also wakes for a termination signal.
     void pump(int timeoutMs);
+    // Sends what is queued; on a full socket waits for the compositor to read (and reads what it
+    // sends meanwhile), a few seconds at most before the connection counts as lost.
     void flush();
+    void readEvents();
     void roundtrip();
     [[noreturn]] void connectionLost();
 
@@ -264,6 +286,10 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_output* output_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    bool gnomeShell_ = false;  // gtk_shell1 is offered: only GNOME's compositor offers it
+    bool damageKept_ = false;  // some plane keeps damage no buffer could take (see commitPlanes)
+    bool committing_ = false;  // in commitPlanes: the pumps inside it leave kept damage alone
     Size outputSize_;
     bool lost_ = false;
 

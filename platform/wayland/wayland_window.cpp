@@ -7,6 +7,7 @@
 #include "platform/host_text.h"
 #include "platform/utf8.h"
 #include "platform/wayland/wayland_platform.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace love::platform::wayland {
@@ -53,7 +54,27 @@ const xdg_toplevel_listener kToplevelListener = {
 #endif
 };
 
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
+    .configure =
+        [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->platform->layerConfigured(*record, serial, width, height);
+        },
+    .closed =
+        [](void* data, zwlr_layer_surface_v1*) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->platform->toplevelClosed(record->handle);
+        },
+};
+
 }  // namespace
+
+void WaylandPlatform::layerConfigured(WindowRecord& record, std::uint32_t serial, std::uint32_t width,
+                                      std::uint32_t height) {
+    zwlr_layer_surface_v1_ack_configure(record.layerSurface.get(), serial);
+    record.suggested = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    record.configured = true;
+}
 
 WindowRecord* WaylandPlatform::find(NativeHandle handle) {
     auto it = windows_.find(handle);
@@ -154,6 +175,7 @@ void WaylandPlatform::destroy(NativeHandle handle) {
     if (record == nullptr) return;
     const std::vector<NativeHandle> surfaces = record->surfaces;
     for (NativeHandle surface : surfaces) forgetRecord(surface);
+    record->layerSurface.reset();
     record->toplevel.reset();
     record->xdgSurface.reset();
     forgetRecord(handle);
@@ -165,21 +187,55 @@ bool WaylandPlatform::coversOutput(const WindowRecord& record) const {
            record.rect.height == outputSize_.height;
 }
 
-void WaylandPlatform::mapToplevel(WindowRecord& record) {
-    if (record.toplevel) return;
+void WaylandPlatform::makeLayerSurface(WindowRecord& record) {
+    // Above every window and panel, over the whole output whatever panels keep for themselves,
+    // and never the keyboard's: the start window keeps the focus and Esc.
+    record.layerSurface.reset(zwlr_layer_shell_v1_get_layer_surface(layerShell_, record.surface.get(), output_,
+                                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "love-show"));
+    zwlr_layer_surface_v1_add_listener(record.layerSurface.get(), &kLayerSurfaceListener, &record);
+    zwlr_layer_surface_v1_set_anchor(record.layerSurface.get(),
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(record.layerSurface.get(), 0, 0);  // stretched between the edges
+    zwlr_layer_surface_v1_set_exclusive_zone(record.layerSurface.get(), -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(record.layerSurface.get(),
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
+void WaylandPlatform::makeToplevel(WindowRecord& record, bool cover) {
     record.xdgSurface.reset(xdg_wm_base_get_xdg_surface(wmBase_, record.surface.get()));
     xdg_surface_add_listener(record.xdgSurface.get(), &kXdgSurfaceListener, &record);
     record.toplevel.reset(xdg_surface_get_toplevel(record.xdgSurface.get()));
     xdg_toplevel_add_listener(record.toplevel.get(), &kToplevelListener, &record);
     xdg_toplevel_set_title(record.toplevel.get(), record.title.c_str());
     xdg_toplevel_set_app_id(record.toplevel.get(), "love-show");
-    const bool cover = coversOutput(record);
-    if (cover) {
+    if (cover && gnomeShell_) {
+        // GNOME's compositor has no layer shell, and keeps its top bar above a maximised window;
+        // a fullscreen one covers the whole monitor (the bar goes while it is the topmost
+        // window) with the desktop behind it.
+        xdg_toplevel_set_fullscreen(record.toplevel.get(), output_);
+    } else if (cover) {
+        // Elsewhere fullscreen is not safe: weston's desktop-shell lays black behind every
+        // fullscreen surface, and nothing of the desktop would show through. Maximised, the
+        // window gets the work area (see mapToplevel).
         xdg_toplevel_set_maximized(record.toplevel.get());
-    } else if (record.rect.width > 0 && record.rect.height > 0) {
-        // A fixed size: the compositor must not tile or stretch it.
-        xdg_toplevel_set_min_size(record.toplevel.get(), record.rect.width, record.rect.height);
-        xdg_toplevel_set_max_size(record.toplevel.get(), record.rect.width, record.rect.height);
+    } else {
+        // A fixed size: the compositor must not stretch it, and a tiling one floats it rather
+        // than give it a tile. An empty window is its one transparent pixel.
+        const std::int32_t width = std::max(record.rect.width, 1), height = std::max(record.rect.height, 1);
+        xdg_toplevel_set_min_size(record.toplevel.get(), width, height);
+        xdg_toplevel_set_max_size(record.toplevel.get(), width, height);
+    }
+}
+
+void WaylandPlatform::mapToplevel(WindowRecord& record) {
+    if (mapped(record)) return;
+    const bool cover = coversOutput(record);
+    const bool layer = cover && layerShell_ != nullptr;
+    if (layer) {
+        makeLayerSurface(record);
+    } else {
+        makeToplevel(record, cover);
     }
     record.suggested = {};
     record.configured = false;
@@ -189,24 +245,26 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     while (!record.configured && Clock::now() < deadline) pump(100);
     if (!record.configured) return;
-    if (cover && record.suggested.width > 0 && record.suggested.height > 0) {
+    if (!layer && cover && record.suggested.width > 0 && record.suggested.height > 0) {
         // Maximised, the window gets the work area: the output less the panels. Its geometry is
         // the lower right part of the buffer, so that the compositor puts the buffer's corner at
         // the output's corner and board pixels stay screen pixels; what lies under a panel at
-        // the top or left is hidden there.
+        // the top or left is hidden there. Fullscreen, the geometry is the whole buffer.
         const std::int32_t width = std::min(record.suggested.width, record.rect.width);
         const std::int32_t height = std::min(record.suggested.height, record.rect.height);
         xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
                                         width, height);
-    } else if (record.blank) {
+    } else if (!layer && record.blank) {
         // A tiled window is its tiles: its own surface holds a single pixel.
         xdg_surface_set_window_geometry(record.xdgSurface.get(), 0, 0, record.rect.width, record.rect.height);
     }
-    if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
+    if (record.toplevel && (record.style.startMinimised || record.minimised))
+        xdg_toplevel_set_minimized(record.toplevel.get());
     const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
     record.underOwned = false;
     for (auto& [handle, other] : windows_) {
-        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.configured) {
+        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.toplevel &&
+            other.configured) {
             // A shell that makes every toplevel fullscreen (a kiosk) would lay this empty window,
             // and the black it puts behind fullscreen windows, over the window it owns. As that
             // window's child it stays small and out of sight, and still takes the focus.
@@ -235,7 +293,8 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     }
     // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
     // on a parent that has no buffer yet.
-    if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
+    if (WindowRecord* owner = find(record.owner);
+        record.toplevel && owner != nullptr && owner->toplevel && owner->configured) {
         xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
     }
     if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
@@ -244,7 +303,8 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         std::fflush(stderr);
     }
     for (auto& [handle, other] : windows_) {
-        if (!other.isSurface && other.owner == record.handle && other.configured && !record.underOwned) {
+        if (!other.isSurface && other.owner == record.handle && other.toplevel && other.configured && record.toplevel &&
+            !record.underOwned) {
             xdg_toplevel_set_parent(other.toplevel.get(), record.toplevel.get());
         }
     }
@@ -252,7 +312,8 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
 }
 
 void WaylandPlatform::unmapToplevel(WindowRecord& record) {
-    if (!record.toplevel) return;
+    if (!mapped(record)) return;
+    record.layerSurface.reset();
     record.toplevel.reset();
     record.xdgSurface.reset();
     wl_surface_attach(record.surface.get(), nullptr, 0, 0);
@@ -275,7 +336,7 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
             if (record->toplevel) {
                 xdg_toplevel_set_minimized(record->toplevel.get());
                 flush();
-            } else {
+            } else if (!mapped(*record)) {
                 mapToplevel(*record);
             }
             break;
@@ -334,7 +395,7 @@ void WaylandPlatform::setRect(NativeHandle handle, Rect rect) {
     // Where a top-level window goes is the compositor's business; only its size is ours.
     if (!sizeChanged) return;
     makePlanes(*record);
-    if (record->toplevel) {
+    if (mapped(*record)) {
         // A new size is a new fixed size, and a window of the output's size takes its form.
         unmapToplevel(*record);
         mapToplevel(*record);
@@ -385,7 +446,7 @@ void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) 
     record->colourKeyed = true;
     record->keyRgb = ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
     makePlanes(*record);
-    if (record->toplevel) {
+    if (mapped(*record)) {
         // Shown already: shown afresh with its tiles.
         unmapToplevel(*record);
         mapToplevel(*record);
