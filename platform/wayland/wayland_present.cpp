@@ -221,6 +221,7 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
     const bool drawable = topLevel.configured && topLevel.visible;
     // Releases that came meanwhile, without waiting for any.
     if (drawable) pump(0);
+    bool tileCommitted = false;
     for (Plane& plane : topLevel.planes) {
         if (plane.damage.empty()) continue;
         ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait) : nullptr;
@@ -260,6 +261,12 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
         wl_surface_commit(surface);
         buffer->attached();
         plane.current = buffer;
+        tileCommitted = tileCommitted || plane.surface != nullptr;
+    }
+    if (tileCommitted && topLevel.layerSurface) {
+        // Sway 1.7 repaints a layer surface's subsurfaces only when the layer surface itself
+        // commits: an empty commit of it brings their damage along.
+        wl_surface_commit(topLevel.surface.get());
     }
     if (outer) committing_ = false;
     // Handed over: the compositor shows it at its next repaint. Nothing waits for that.
