@@ -234,9 +234,6 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     const bool layer = cover && layerShell_ != nullptr;
     if (layer) {
         makeLayerSurface(record);
-        // The tiles afresh: Sway 1.7 follows only the subsurfaces made after the layer surface,
-        // and repaints nothing for the commits of older ones.
-        makePlanes(record);
     } else {
         makeToplevel(record, cover);
     }
