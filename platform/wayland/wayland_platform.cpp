@@ -112,8 +112,6 @@ void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, 
     } else if (which == zwlr_layer_shell_v1_interface.name) {
         layerShell_ = static_cast<zwlr_layer_shell_v1*>(
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
-    } else if (which == "gtk_shell1") {
-        gnomeShell_ = true;  // only looked at, never bound
     } else if (which == wl_output_interface.name && output_ == nullptr) {
         // The first output is the screen, as the primary monitor is elsewhere.
         output_ = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));

@@ -24,8 +24,7 @@
 //
 // Placement: the compositor places windows. A borderless window of the output's size (the show
 // window) becomes a layer surface on the overlay layer where the compositor offers the layer
-// shell, and otherwise a toplevel: fullscreen under GNOME's compositor, maximised elsewhere
-// (see mapToplevel for why).
+// shell, and otherwise a maximised toplevel (see makeToplevel for why not fullscreen).
 // The start window is a 1 x 1 fully transparent toplevel with an empty input region and a fixed
 // size (so a tiling compositor floats it): nothing of it shows, but it carries the app id, the
 // title, the task bar entry and the keyboard focus.
@@ -287,7 +286,6 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_output* output_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
-    bool gnomeShell_ = false;  // gtk_shell1 is offered: only GNOME's compositor offers it
     bool damageKept_ = false;  // some plane keeps damage no buffer could take (see commitPlanes)
     bool committing_ = false;  // in commitPlanes: the pumps inside it leave kept damage alone
     Size outputSize_;

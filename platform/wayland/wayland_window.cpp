@@ -209,15 +209,12 @@ void WaylandPlatform::makeToplevel(WindowRecord& record, bool cover) {
     xdg_toplevel_add_listener(record.toplevel.get(), &kToplevelListener, &record);
     xdg_toplevel_set_title(record.toplevel.get(), record.title.c_str());
     xdg_toplevel_set_app_id(record.toplevel.get(), "love-show");
-    if (cover && gnomeShell_) {
-        // GNOME's compositor has no layer shell, and keeps its top bar above a maximised window;
-        // a fullscreen one covers the whole monitor (the bar goes while it is the topmost
-        // window) with the desktop behind it.
-        xdg_toplevel_set_fullscreen(record.toplevel.get(), output_);
-    } else if (cover) {
-        // Elsewhere fullscreen is not safe: weston's desktop-shell lays black behind every
-        // fullscreen surface, and nothing of the desktop would show through. Maximised, the
-        // window gets the work area (see mapToplevel).
+    if (cover) {
+        // Without a layer shell, maximised: the window gets the work area (see mapToplevel) with
+        // the desktop behind it, and a top panel keeps its rows. Fullscreen would cover those,
+        // but weston's desktop-shell and GNOME's compositor (43) both lay black behind a
+        // fullscreen window that is not opaque over the whole output, and nothing of the desktop
+        // would show through.
         xdg_toplevel_set_maximized(record.toplevel.get());
     } else {
         // A fixed size: the compositor must not stretch it, and a tiling one floats it rather
@@ -249,7 +246,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         // Maximised, the window gets the work area: the output less the panels. Its geometry is
         // the lower right part of the buffer, so that the compositor puts the buffer's corner at
         // the output's corner and board pixels stay screen pixels; what lies under a panel at
-        // the top or left is hidden there. Fullscreen, the geometry is the whole buffer.
+        // the top or left is hidden there.
         const std::int32_t width = std::min(record.suggested.width, record.rect.width);
         const std::int32_t height = std::min(record.suggested.height, record.rect.height);
         xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
