@@ -100,6 +100,7 @@ struct Plane {
     bool inputRegionChanged = false;
     std::vector<Rect> damage;      // presented since the last commit, plane coordinates
     ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
+    bool starved = false;          // its damage is kept: the compositor held every buffer through a wait
 };
 
 struct WindowRecord {
@@ -287,7 +288,9 @@ private:
     wl_output* output_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     bool damageKept_ = false;  // some plane keeps damage no buffer could take (see commitPlanes)
-    bool committing_ = false;  // in commitPlanes: the pumps inside it leave kept damage alone
+    bool committing_ = false;
+    std::size_t frameWaits_ = 0;  // the waits for a full pool's release (and, traced, their time)
+    long frameWaitedUs_ = 0;      // in commitPlanes: the pumps inside it leave kept damage alone
     Size outputSize_;
     bool lost_ = false;
 

@@ -174,9 +174,8 @@ ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane, bool mayWait) {
                 return plane.buffers.back().get();
             }
             case BufferChoice::Kind::WaitFrame: {
-                if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr)
-                    std::fputs("wayland: pool full, waiting\n", stderr);
-                const auto deadline = Clock::now() + std::chrono::milliseconds(kFrameMs);
+                const auto started = Clock::now();
+                const auto deadline = started + std::chrono::milliseconds(kFrameMs);
                 const auto anyFree = [&] {
                     return std::any_of(plane.buffers.begin(), plane.buffers.end(),
                                        [](const auto& buffer) { return !buffer->busy(); });
@@ -186,6 +185,16 @@ ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane, bool mayWait) {
                         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
                 }
                 waited = true;
+                ++frameWaits_;
+                if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
+                    frameWaitedUs_ +=
+                        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+                    std::fprintf(
+                        stderr, "wayland: a full pool at %lld ms, %s; %zu waits, %.1f ms in all\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count()),
+                        anyFree() ? "released" : "damage kept", frameWaits_, frameWaitedUs_ / 1000.0);
+                }
                 break;
             }
             case BufferChoice::Kind::KeepDamage:
@@ -224,10 +233,16 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
     bool tileCommitted = false;
     for (Plane& plane : topLevel.planes) {
         if (plane.damage.empty()) continue;
-        ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait) : nullptr;
-        if (drawable && buffer == nullptr) {
+        // One wait per release at most: while the compositor has given nothing back since the
+        // last wait, more drawing only adds to the damage kept.
+        // And one wait per operation, whatever the planes it touches.
+        const std::size_t waitsBefore = frameWaits_;
+        ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait && !plane.starved) : nullptr;
+        if (frameWaits_ != waitsBefore) mayWait = false;
+        plane.starved = drawable && buffer == nullptr;
+        if (plane.starved) {
             // The compositor holds every buffer: nothing is written into one it holds. The
-            // damage stays, and the plane's next commit carries all of it.
+            // damage stays, and the plane's next commit carries all of it, at the next release.
             damageKept_ = true;
             continue;
         }
