@@ -1,7 +1,8 @@
 // The native Wayland backend: libwayland-client, xdg-shell toplevels, wl_shm buffers, xkbcommon.
 //
 // How a window gets on screen
-// - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
+// - A top-level window is one wl_surface with an xdg_toplevel (or a layer surface, see
+//   Placement) while it is shown. Its client
 //   pixels and those of its child surfaces (controls) live in memory here; the backend composes
 //   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
 //   tiled into desynchronised subsurfaces over a one-pixel transparent surface of its own (see
@@ -12,9 +13,11 @@
 //   waits for a round trip, a frame or a release. Each tile has a pool of buffers that grows
 //   while the compositor holds them all, up to a cap (see BufferChoice); each buffer remembers
 //   the areas it missed (MissingAreas), copied from the buffer attached last before it is
-//   attached again. At the cap a present waits for a release a frame at most, and then keeps
-//   the damage: the tile's next commit (or the next release, seen while the program sleeps or
-//   waits) carries it.
+//   attached again. At the cap a present waits for a release a frame at most (once per
+//   operation, and not again for a tile until the compositor gives one of its buffers back),
+//   and then keeps the damage: the commit made at the next release (seen by the next present,
+//   or while the program sleeps or waits) carries it. A full socket is waited for, a few
+//   seconds at most, while what the compositor sends meanwhile is read.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
