@@ -14,6 +14,7 @@
 #include "platform/host_text.h"
 #include "platform/wayland/wayland_connect.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace love::platform::wayland {
@@ -42,8 +43,8 @@ const xdg_wm_base_listener kWmBaseListener = {
 const wl_keyboard_listener kKeyboardListener = {
     .keymap = [](void* data, wl_keyboard*, std::uint32_t format, int fd,
                  std::uint32_t size) { self(data).keymap(format, fd, size); },
-    .enter = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
-                wl_array*) { self(data).keyboardEnter(surface); },
+    .enter = [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
+                wl_array*) { self(data).keyboardEnter(surface, serial); },
     .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { self(data).keyboardLeave(surface); },
     .key = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
               std::uint32_t state) { self(data).key(key, state); },
@@ -112,6 +113,9 @@ void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, 
     } else if (which == zwlr_layer_shell_v1_interface.name) {
         layerShell_ = static_cast<zwlr_layer_shell_v1*>(
             wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
+    } else if (which == xdg_activation_v1_interface.name) {
+        activation_ =
+            static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
     } else if (which == wl_output_interface.name && output_ == nullptr) {
         // The first output is the screen, as the primary monitor is elsewhere.
         output_ = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
@@ -165,6 +169,8 @@ WaylandPlatform::~WaylandPlatform() {
             wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
         }
     }
+    for (const auto& [token, window] : activations_) xdg_activation_token_v1_destroy(token);
+    if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
     if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);

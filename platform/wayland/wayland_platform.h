@@ -61,6 +61,8 @@ struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
 struct zwlr_layer_shell_v1;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 struct zwlr_layer_surface_v1;
 
 namespace love::platform::wayland {
@@ -200,7 +202,8 @@ public:
     void outputMode(std::uint32_t flags, std::int32_t width, std::int32_t height);
     void seatCapabilities(std::uint32_t capabilities);
     void keymap(std::uint32_t format, int fd, std::uint32_t size);
-    void keyboardEnter(wl_surface* surface) { keyboardFocus_ = surface; }
+    void keyboardEnter(wl_surface* surface, std::uint32_t serial);
+    void activationTokenDone(xdg_activation_token_v1* token, const char* name);
     void keyboardLeave(wl_surface* surface);
     void key(std::uint32_t key, std::uint32_t state);
     void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
@@ -275,6 +278,9 @@ private:
     [[noreturn]] void connectionLost();
 
     void boxKey(std::uint32_t keysym);
+    // Asks for a token to pass the focus from the focused window of ours to wantsFocus_; null
+    // when none of ours has it.
+    xdg_activation_token_v1* requestActivation();
 
     // queue
     bool deliverDueTimer();
@@ -290,7 +296,10 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_output* output_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
-    bool damageKept_ = false;  // some plane keeps damage no buffer could take (see commitPlanes)
+    xdg_activation_v1* activation_ = nullptr;
+    std::map<xdg_activation_token_v1*, NativeHandle> activations_;  // tokens asked for, and for which window
+    NativeHandle wantsFocus_ = 0;  // to be activated once a window of ours has the focus to pass on
+    bool damageKept_ = false;      // some plane keeps damage no buffer could take (see commitPlanes)
     bool committing_ = false;
     std::size_t frameWaits_ = 0;  // the waits for a full pool's release (and, traced, their time)
     long frameWaitedUs_ = 0;      // in commitPlanes: the pumps inside it leave kept damage alone
@@ -301,6 +310,7 @@ private:
     xkb_keymap* xkbKeymap_ = nullptr;
     xkb_state* xkbState_ = nullptr;
     wl_surface* keyboardFocus_ = nullptr;
+    std::uint32_t keyboardSerial_ = 0;  // of the last keyboard enter: lets the focus be passed on
     wl_surface* pointerFocus_ = nullptr;
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;

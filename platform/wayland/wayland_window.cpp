@@ -8,6 +8,7 @@
 #include "platform/utf8.h"
 #include "platform/wayland/wayland_platform.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace love::platform::wayland {
@@ -358,9 +359,63 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
 }
 
 void WaylandPlatform::activate(NativeHandle handle) {
-    // A client cannot take the focus on Wayland; the compositor gives it to the window it maps
-    // last, which is how the start window gets it after the show window.
-    static_cast<void>(handle);
+    // A client cannot take the focus on Wayland. Most compositors give it to the window mapped
+    // last, which is how the start window gets it after the show window; GNOME's may keep it on
+    // the show window. A window of ours that has the focus may pass it on, though, through an
+    // activation token made with the serial of its keyboard enter (now, or when that comes).
+    WindowRecord* record = find(handle);
+    if (!live() || activation_ == nullptr || seat_ == nullptr || record == nullptr || !record->toplevel) return;
+    if (record->surface.get() == keyboardFocus_) {
+        wantsFocus_ = 0;
+        return;
+    }
+    wantsFocus_ = handle;
+    xdg_activation_token_v1* token = requestActivation();
+    if (token == nullptr) return;
+    // Before the program goes on: the start window must have the focus (and Esc) before the
+    // show's first tick. Half a second at most; a later token is used when it comes.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+    while (activations_.contains(token) && Clock::now() < deadline) {
+        pump(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    }
+    flush();
+}
+
+xdg_activation_token_v1* WaylandPlatform::requestActivation() {
+    const WindowRecord* focused = byWlSurface(keyboardFocus_);
+    const WindowRecord* wanted = find(wantsFocus_);
+    if (focused == nullptr || wanted == nullptr || focused == wanted) return nullptr;
+    static const xdg_activation_token_v1_listener listener = {
+        .done = [](void* data, xdg_activation_token_v1* token,
+                   const char* name) { static_cast<WaylandPlatform*>(data)->activationTokenDone(token, name); },
+    };
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
+    xdg_activation_token_v1_add_listener(token, &listener, this);
+    xdg_activation_token_v1_set_serial(token, keyboardSerial_, seat_);
+    xdg_activation_token_v1_set_surface(token, keyboardFocus_);
+    xdg_activation_token_v1_set_app_id(token, "love-show");
+    xdg_activation_token_v1_commit(token);
+    activations_[token] = wantsFocus_;
+    wantsFocus_ = 0;             // one try: the focus is never taken back from a window the user chose later
+    wl_display_flush(display_);  // may run inside a listener: no waiting on a full socket here
+    if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) std::fputs("wayland: focus passed on\n", stderr);
+    return token;
+}
+
+void WaylandPlatform::keyboardEnter(wl_surface* surface, std::uint32_t serial) {
+    keyboardFocus_ = surface;
+    keyboardSerial_ = serial;
+    if (wantsFocus_ != 0) requestActivation();
+}
+
+void WaylandPlatform::activationTokenDone(xdg_activation_token_v1* token, const char* name) {
+    const auto it = activations_.find(token);
+    if (it == activations_.end()) return;
+    const WindowRecord* record = find(it->second);
+    if (record != nullptr && record->toplevel) xdg_activation_v1_activate(activation_, name, record->surface.get());
+    xdg_activation_token_v1_destroy(token);
+    activations_.erase(it);
+    wl_display_flush(display_);
 }
 
 void WaylandPlatform::resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height) {
