@@ -240,7 +240,8 @@ private:
     // Gives the surface its role and commits it bare, asking for the first configure.
     void makeLayerSurface(WindowRecord& record);
     void makeToplevel(WindowRecord& record, bool cover);
-    void mapToplevel(WindowRecord& record);
+    // Shown afresh; with activateIt, made the active window too before it counts as mapped.
+    void mapToplevel(WindowRecord& record, bool activateIt = false);
     void unmapToplevel(WindowRecord& record);
     void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
     void forgetRecord(NativeHandle handle);

@@ -226,7 +226,7 @@ void WaylandPlatform::makeToplevel(WindowRecord& record, bool cover) {
     }
 }
 
-void WaylandPlatform::mapToplevel(WindowRecord& record) {
+void WaylandPlatform::mapToplevel(WindowRecord& record, bool activateIt) {
     if (mapped(record)) return;
     const bool cover = coversOutput(record);
     const bool layer = cover && layerShell_ != nullptr;
@@ -295,6 +295,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         record.toplevel && owner != nullptr && owner->toplevel && owner->configured) {
         xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
     }
+    if (activateIt) activate(record.handle);
     if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
         std::fprintf(stderr, "wayland: mapped \"%s\" %dx%d\n", record.title.c_str(), record.rect.width,
                      record.rect.height);
@@ -351,8 +352,7 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
             } else if (!maximise) {
                 record->maximised = false;
             }
-            mapToplevel(*record);
-            activate(handle);
+            mapToplevel(*record, true);
             break;
         }
     }
@@ -364,18 +364,22 @@ void WaylandPlatform::activate(NativeHandle handle) {
     // the show window. A window of ours that has the focus may pass it on, though, through an
     // activation token made with the serial of its keyboard enter (now, or when that comes).
     WindowRecord* record = find(handle);
-    if (!live() || activation_ == nullptr || seat_ == nullptr || record == nullptr || !record->toplevel) return;
+    if (!live() || activation_ == nullptr || keyboard_ == nullptr || record == nullptr || !record->toplevel) return;
     if (record->surface.get() == keyboardFocus_) {
         wantsFocus_ = 0;
         return;
     }
     wantsFocus_ = handle;
-    xdg_activation_token_v1* token = requestActivation();
-    if (token == nullptr) return;
+    requestActivation();
     // Before the program goes on: the start window must have the focus (and Esc) before the
-    // show's first tick. Half a second at most; a later token is used when it comes.
+    // show's first tick. The compositor may focus it itself, or give the focus first to another
+    // window of ours, which then passes it on; half a second at most for either.
+    const auto passing = [&] {
+        return wantsFocus_ == handle || std::any_of(activations_.begin(), activations_.end(),
+                                                    [&](const auto& entry) { return entry.second == handle; });
+    };
     const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-    while (activations_.contains(token) && Clock::now() < deadline) {
+    while (passing() && Clock::now() < deadline) {
         pump(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
     }
     flush();
@@ -405,7 +409,11 @@ xdg_activation_token_v1* WaylandPlatform::requestActivation() {
 void WaylandPlatform::keyboardEnter(wl_surface* surface, std::uint32_t serial) {
     keyboardFocus_ = surface;
     keyboardSerial_ = serial;
-    if (wantsFocus_ != 0) requestActivation();
+    if (const WindowRecord* wanted = find(wantsFocus_); wanted != nullptr && wanted->surface.get() == surface) {
+        wantsFocus_ = 0;  // it has it
+    } else if (wantsFocus_ != 0) {
+        requestActivation();
+    }
 }
 
 void WaylandPlatform::activationTokenDone(xdg_activation_token_v1* token, const char* name) {
