@@ -106,6 +106,7 @@ struct Plane {
     std::vector<Rect> damage;      // presented since the last commit, plane coordinates
     ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
     bool starved = false;          // its damage is kept: the compositor held every buffer through a wait
+    std::chrono::steady_clock::time_point committed;  // its last commit
 };
 
 struct WindowRecord {

@@ -233,11 +233,14 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
     bool tileCommitted = false;
     for (Plane& plane : topLevel.planes) {
         if (plane.damage.empty()) continue;
-        // One wait per release at most: while the compositor has given nothing back since the
-        // last wait, more drawing only adds to the damage kept.
-        // And one wait per operation, whatever the planes it touches.
+        // A wait for a release only where one is due: not again while the compositor has given
+        // nothing back since the last wait, not for a tile committed within the last frame (drawn
+        // on faster than any compositor shows: more drawing only adds to the damage kept), and
+        // once per operation at most, whatever the tiles it touches.
+        const auto now = Clock::now();
+        const bool due = !plane.starved && now - plane.committed >= std::chrono::milliseconds(kFrameMs);
         const std::size_t waitsBefore = frameWaits_;
-        ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait && !plane.starved) : nullptr;
+        ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait && due) : nullptr;
         if (frameWaits_ != waitsBefore) mayWait = false;
         plane.starved = drawable && buffer == nullptr;
         if (plane.starved) {
@@ -276,6 +279,7 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
         wl_surface_commit(surface);
         buffer->attached();
         plane.current = buffer;
+        plane.committed = now;
         tileCommitted = tileCommitted || plane.surface != nullptr;
     }
     if (tileCommitted && topLevel.layerSurface) {
