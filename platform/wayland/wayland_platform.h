@@ -14,7 +14,8 @@
 //   while the compositor holds them all, up to a cap (see BufferChoice); each buffer remembers
 //   the areas it missed (MissingAreas), copied from the buffer attached last before it is
 //   attached again. At the cap a present waits for a release a frame at most (once per
-//   operation, and not again for a tile until the compositor gives one of its buffers back),
+//   operation, not for a tile committed within the last frame, and not again for a tile until
+//   the compositor gives one of its buffers back),
 //   and then keeps the damage: the commit made at the next release (seen by the next present,
 //   or while the program sleeps or waits) carries it. A full socket is waited for, a few
 //   seconds at most, while what the compositor sends meanwhile is read.
