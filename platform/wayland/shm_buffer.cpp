@@ -20,6 +20,10 @@ std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, std::int32_t width, st
     if (pool == nullptr) return nullptr;
     buffer->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);  // the buffer keeps the memory mapped on the compositor's side
+    // The request took a copy of the descriptor, and the mapping stays without it: a window of
+    // many tiles with a pool each would otherwise hold hundreds of descriptors.
+    close(buffer->fd_);
+    buffer->fd_ = -1;
     if (buffer->buffer_ == nullptr) return nullptr;
     static const wl_buffer_listener listener = {onRelease};
     wl_buffer_add_listener(buffer->buffer_, &listener, buffer.get());

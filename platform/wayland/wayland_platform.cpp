@@ -13,6 +13,8 @@
 #include "platform/box/drawn_box.h"
 #include "platform/host_text.h"
 #include "platform/wayland/wayland_connect.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace love::platform::wayland {
@@ -41,8 +43,8 @@ const xdg_wm_base_listener kWmBaseListener = {
 const wl_keyboard_listener kKeyboardListener = {
     .keymap = [](void* data, wl_keyboard*, std::uint32_t format, int fd,
                  std::uint32_t size) { self(data).keymap(format, fd, size); },
-    .enter = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
-                wl_array*) { self(data).keyboardEnter(surface); },
+    .enter = [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface,
+                wl_array*) { self(data).keyboardEnter(surface, serial); },
     .leave = [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) { self(data).keyboardLeave(surface); },
     .key = [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
               std::uint32_t state) { self(data).key(key, state); },
@@ -88,6 +90,7 @@ void destroyRegion(wl_region* region) { wl_region_destroy(region); }
 void destroySubsurface(wl_subsurface* subsurface) { wl_subsurface_destroy(subsurface); }
 void destroyXdgSurface(xdg_surface* surface) { xdg_surface_destroy(surface); }
 void destroyXdgToplevel(xdg_toplevel* toplevel) { xdg_toplevel_destroy(toplevel); }
+void destroyLayerSurface(zwlr_layer_surface_v1* surface) { zwlr_layer_surface_v1_destroy(surface); }
 
 void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, const char* interface,
                                      std::uint32_t version) {
@@ -107,6 +110,12 @@ void WaylandPlatform::registryGlobal(wl_registry* registry, std::uint32_t name, 
         seat_ = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min<std::uint32_t>(version, 5)));
         wl_seat_add_listener(seat_, &kSeatListener, this);
+    } else if (which == zwlr_layer_shell_v1_interface.name) {
+        layerShell_ = static_cast<zwlr_layer_shell_v1*>(
+            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min<std::uint32_t>(version, 3)));
+    } else if (which == xdg_activation_v1_interface.name) {
+        activation_ =
+            static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
     } else if (which == wl_output_interface.name && output_ == nullptr) {
         // The first output is the screen, as the primary monitor is elsewhere.
         output_ = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
@@ -151,6 +160,15 @@ WaylandPlatform::~WaylandPlatform() {
     if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
     if (seat_ != nullptr) wl_seat_destroy(seat_);
     if (output_ != nullptr) wl_output_destroy(output_);
+    if (layerShell_ != nullptr) {
+        if (zwlr_layer_shell_v1_get_version(layerShell_) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION) {
+            zwlr_layer_shell_v1_destroy(layerShell_);
+        } else {
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
+        }
+    }
+    for (const auto& [token, window] : activations_) xdg_activation_token_v1_destroy(token);
+    if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
     if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
     if (subcompositor_ != nullptr) wl_subcompositor_destroy(subcompositor_);
@@ -245,20 +263,36 @@ void WaylandPlatform::toplevelClosed(NativeHandle handle) {
 
 void WaylandPlatform::flush() {
     if (!live()) return;
-    // A full socket buffer: wait until the compositor reads, a second at most per try.
+    // A full socket: the compositor is behind reading. Wait for it, reading what it sends
+    // meanwhile so that it never waits on us; a compositor that reads nothing for seconds is gone.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (wl_display_flush(display_) < 0) {
         if (errno != EAGAIN) connectionLost();
-        pollfd fd{wl_display_get_fd(display_), POLLOUT, 0};
-        if (::poll(&fd, 1, 1000) <= 0) connectionLost();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) connectionLost();
+        pollfd fd{wl_display_get_fd(display_), POLLOUT | POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left)) < 0 && errno != EINTR) connectionLost();
+        if ((fd.revents & (POLLHUP | POLLERR)) != 0) connectionLost();
+        if ((fd.revents & POLLIN) != 0) readEvents();
     }
+}
+
+void WaylandPlatform::readEvents() {
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) connectionLost();
+    }
+    if (wl_display_read_events(display_) < 0) connectionLost();
+    if (wl_display_dispatch_pending(display_) < 0) connectionLost();
 }
 
 void WaylandPlatform::pump(int timeoutMs) {
     if (!live()) return;
+    flush();
     while (wl_display_prepare_read(display_) != 0) {
         if (wl_display_dispatch_pending(display_) < 0) connectionLost();
     }
-    flush();
+    // What the handlers just queued (pongs, acknowledgements); a full socket waits for the next flush.
+    wl_display_flush(display_);
     pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signalFd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -268,6 +302,7 @@ void WaylandPlatform::pump(int timeoutMs) {
     }
     if (wl_display_dispatch_pending(display_) < 0) connectionLost();
     endOnSignal(sink_);
+    commitKeptDamage();
 }
 
 void WaylandPlatform::roundtrip() {

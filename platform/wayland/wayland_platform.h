@@ -1,17 +1,24 @@
 // The native Wayland backend: libwayland-client, xdg-shell toplevels, wl_shm buffers, xkbcommon.
 //
 // How a window gets on screen
-// - A top-level window is one wl_surface with an xdg_toplevel while it is shown. Its client
+// - A top-level window is one wl_surface with an xdg_toplevel (or a layer surface, see
+//   Placement) while it is shown. Its client
 //   pixels and those of its child surfaces (controls) live in memory here; the backend composes
 //   them into ARGB8888 wl_shm buffers. An ordinary window is one surface; a colour-keyed one is
 //   tiled into desynchronised subsurfaces over a one-pixel transparent surface of its own (see
 //   Plane).
 // - present(area) composes the area once, for each tile it touches, into a buffer the
-//   compositor is not holding, damages only that rectangle, commits and waits for the compositor
-//   to have it (one sync round trip for all tiles), so every operation is on screen when it
-//   returns. Buffers alternate; each remembers the areas it missed (MissingAreas), which are
-//   copied from the buffer attached last before it is attached again. A buffer is waited for at
-//   most 50 ms; then another one is made, so a hidden or occluded window never blocks.
+//   compositor is not holding, damages only that rectangle, commits and flushes, so every
+//   operation is with the compositor when it returns and shows at its next repaint; nothing
+//   waits for a round trip, a frame or a release. Each tile has a pool of buffers that grows
+//   while the compositor holds them all, up to a cap (see BufferChoice); each buffer remembers
+//   the areas it missed (MissingAreas), copied from the buffer attached last before it is
+//   attached again. At the cap a present waits for a release a frame at most (once per
+//   operation, not for a tile committed within the last frame, and not again for a tile until
+//   the compositor gives one of its buffers back),
+//   and then keeps the damage: the commit made at the next release (seen by the next present,
+//   or while the program sleeps or waits) carries it. A full socket is waited for, a few
+//   seconds at most, while what the compositor sends meanwhile is read.
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY) is alpha: pixels of
 // the key colour get alpha 0, every other pixel alpha 255. The surface's input region is the set
@@ -19,12 +26,12 @@
 // flip at each present (sent as nested rectangles, see coverSpans) and set again before the
 // commit, so see-through is click-through. Only a tile whose spans flipped gets a new region.
 //
-// Placement: the compositor places toplevels. A borderless window of the output's size asks to
-// be maximised, with a window geometry that puts its buffer's corner on the output's corner
-// (fullscreen would be simpler, but weston's desktop-shell lays black behind fullscreen
-// surfaces, so nothing of the desktop would show through).
-// The start window is a 1 x 1 fully transparent toplevel with an empty input region: nothing of
-// it shows, but it carries the app id, the title, the task bar entry and the keyboard focus.
+// Placement: the compositor places windows. A borderless window of the output's size (the show
+// window) becomes a layer surface on the overlay layer where the compositor offers the layer
+// shell, and otherwise a maximised toplevel (see makeToplevel for why not fullscreen).
+// The start window is a 1 x 1 fully transparent toplevel with an empty input region and a fixed
+// size (so a tiling compositor floats it): nothing of it shows, but it carries the app id, the
+// title, the task bar entry and the keyboard focus.
 #pragma once
 
 #include <wayland-client.h>
@@ -54,6 +61,10 @@ class DrawnBox;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zwlr_layer_shell_v1;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
+struct zwlr_layer_surface_v1;
 
 namespace love::platform::wayland {
 
@@ -70,10 +81,12 @@ void destroySurface(wl_surface*);
 void destroyRegion(wl_region*);
 void destroyXdgSurface(xdg_surface*);
 void destroyXdgToplevel(xdg_toplevel*);
+void destroyLayerSurface(zwlr_layer_surface_v1*);
 using SurfacePtr = Owned<wl_surface, destroySurface>;
 using RegionPtr = Owned<wl_region, destroyRegion>;
 using XdgSurfacePtr = Owned<xdg_surface, destroyXdgSurface>;
 using XdgToplevelPtr = Owned<xdg_toplevel, destroyXdgToplevel>;
+using LayerSurfacePtr = Owned<zwlr_layer_surface_v1, destroyLayerSurface>;
 
 class WaylandPlatform;
 
@@ -93,6 +106,8 @@ struct Plane {
     bool inputRegionChanged = false;
     std::vector<Rect> damage;      // presented since the last commit, plane coordinates
     ShmBuffer* current = nullptr;  // attached last and lacking nothing; null when no buffer is whole
+    bool starved = false;          // its damage is kept: the compositor held every buffer through a wait
+    std::chrono::steady_clock::time_point committed;  // its last commit
 };
 
 struct WindowRecord : window_table::WindowState {
@@ -105,6 +120,7 @@ struct WindowRecord : window_table::WindowState {
     SurfacePtr surface;
     XdgSurfacePtr xdgSurface;
     XdgToplevelPtr toplevel;
+    LayerSurfacePtr layerSurface;      // instead of the xdg roles: the show window under a layer shell
     Size suggested;                    // the size of the last toplevel configure (0: the client's choice)
     bool forcedFullscreen = false;     // the last toplevel configure says fullscreen
     bool underOwned = false;           // made the child of a window it owns (see mapToplevel)
@@ -180,11 +196,13 @@ public:
     void outputMode(std::uint32_t flags, std::int32_t width, std::int32_t height);
     void seatCapabilities(std::uint32_t capabilities);
     void keymap(std::uint32_t format, int fd, std::uint32_t size);
-    void keyboardEnter(wl_surface* surface) { keyboardFocus_ = surface; }
+    void keyboardEnter(wl_surface* surface, std::uint32_t serial);
+    void activationTokenDone(xdg_activation_token_v1* token, const char* name);
     void keyboardLeave(wl_surface* surface);
     void key(std::uint32_t key, std::uint32_t state);
     void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void toplevelClosed(NativeHandle handle);
+    void layerConfigured(WindowRecord& record, std::uint32_t serial, std::uint32_t width, std::uint32_t height);
     void pointerEnter(wl_surface* surface, double x, double y);
     void pointerMotion(double x, double y);
     void pointerButton(std::uint32_t button, bool pressed);
@@ -212,7 +230,12 @@ private:
 
     // windows
     bool coversOutput(const WindowRecord& record) const;
-    void mapToplevel(WindowRecord& record);
+    bool mapped(const WindowRecord& record) const { return record.toplevel || record.layerSurface; }
+    // Gives the surface its role and commits it bare, asking for the first configure.
+    void makeLayerSurface(WindowRecord& record);
+    void makeToplevel(WindowRecord& record, bool cover);
+    // Shown afresh; with activateIt, made the active window too before it counts as mapped.
+    void mapToplevel(WindowRecord& record, bool activateIt = false);
     void unmapToplevel(WindowRecord& record);
     void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
     void forgetHandle(NativeHandle handle);  // what else is kept of a window that goes
@@ -225,10 +248,15 @@ private:
     // area_ (composed from area, empty for the empty window's stand-in) into the buffer at local.
     void writeArea(const WindowRecord& topLevel, ShmBuffer& buffer, Rect local, Rect area);
     void makePlanes(WindowRecord& topLevel);
-    ShmBuffer* freeBuffer(Plane& plane);
+    // A buffer the compositor is not holding (see BufferChoice); null: keep the damage. Waits
+    // for a release a frame at most, and only when mayWait.
+    ShmBuffer* freeBuffer(Plane& plane, bool mayWait);
     void catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer);
-    // Each plane's damage into a buffer, the input region with it, committed; one round trip.
-    void commitPlanes(WindowRecord& topLevel);
+    // Each plane's damage into a buffer, the input region with it, committed and flushed. A plane
+    // whose buffers the compositor all holds keeps its damage (see damageKept_).
+    void commitPlanes(WindowRecord& topLevel, bool mayWait = true);
+    // Commits the damage kept back, now that the compositor may have given buffers back.
+    void commitKeptDamage();
     void rebuildInputRegion(WindowRecord& topLevel);
     void presentTopLevelArea(WindowRecord& topLevel, Rect area);
     void presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas);
@@ -237,11 +265,17 @@ private:
     // Reads and dispatches what the compositor sent, waiting at most timeoutMs (-1: no limit)
     // for something to arrive; also wakes for a termination signal.
     void pump(int timeoutMs);
+    // Sends what is queued; on a full socket waits for the compositor to read (and reads what it
+    // sends meanwhile), a few seconds at most before the connection counts as lost.
     void flush();
+    void readEvents();
     void roundtrip();
     [[noreturn]] void connectionLost();
 
     void boxKey(std::uint32_t keysym);
+    // Asks for a token to pass the focus from the focused window of ours to wantsFocus_; null
+    // when none of ours has it.
+    xdg_activation_token_v1* requestActivation();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -253,6 +287,14 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_output* output_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    xdg_activation_v1* activation_ = nullptr;
+    std::map<xdg_activation_token_v1*, NativeHandle> activations_;  // tokens asked for, and for which window
+    NativeHandle wantsFocus_ = 0;  // to be activated once a window of ours has the focus to pass on
+    bool damageKept_ = false;      // some plane keeps damage no buffer could take (see commitPlanes)
+    bool committing_ = false;
+    std::size_t frameWaits_ = 0;  // the waits for a full pool's release (and, traced, their time)
+    long frameWaitedUs_ = 0;      // in commitPlanes: the pumps inside it leave kept damage alone
     Size outputSize_;
     bool lost_ = false;
 
@@ -260,6 +302,7 @@ private:
     xkb_keymap* xkbKeymap_ = nullptr;
     xkb_state* xkbState_ = nullptr;
     wl_surface* keyboardFocus_ = nullptr;
+    std::uint32_t keyboardSerial_ = 0;  // of the last keyboard enter: lets the focus be passed on
     wl_surface* pointerFocus_ = nullptr;
     std::int32_t pointerX_ = 0;
     std::int32_t pointerY_ = 0;

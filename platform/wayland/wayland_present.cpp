@@ -1,9 +1,12 @@
 // Putting client pixels on screen through wl_shm buffers, and keeping a colour-keyed window's
 // input region current with them (see the overview in wayland_platform.h).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
+#include "platform/wayland/buffer_choice.h"
 #include "platform/wayland/colour_key.h"
 #include "platform/wayland/wayland_platform.h"
 
@@ -11,10 +14,11 @@ namespace love::platform::wayland {
 
 namespace {
 
-// How long a present waits for the compositor to give a buffer back before it makes another.
-constexpr int kBufferWaitMs = 50;
-// More buffers than this and the oldest is written anyway: a stalled compositor may tear a
-// frame, but never stops the show.
+// How long a present waits, at most, for the compositor to give back one of a full pool's
+// buffers: a frame at 60 Hz.
+constexpr int kFrameMs = 17;
+// Buffers per tile: enough for a compositor some frames behind while one tile is drawn on again
+// and again (the wipe), and a bound on memory: 64 KiB each for a tile.
 constexpr std::size_t kMaxBuffers = 4;
 // The side of a colour-keyed window's tiles: the compositor's cost of a change of an input
 // region grows with the rectangles the region holds; smaller tiles, more surfaces to commit.
@@ -153,30 +157,50 @@ void WaylandPlatform::writeArea(const WindowRecord& topLevel, ShmBuffer& buffer,
     }
 }
 
-ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane) {
-    const auto idle = [&]() -> ShmBuffer* {
-        for (auto& buffer : plane.buffers) {
-            if (!buffer->busy()) return buffer.get();
+ShmBuffer* WaylandPlatform::freeBuffer(Plane& plane, bool mayWait) {
+    bool held[kMaxBuffers + 1] = {};
+    bool waited = !mayWait;
+    for (;;) {
+        const std::size_t count = std::min(plane.buffers.size(), kMaxBuffers + 1);
+        for (std::size_t i = 0; i < count; ++i) held[i] = plane.buffers[i]->busy();
+        const BufferChoice choice = chooseBuffer(std::span<const bool>(held, count), kMaxBuffers, waited);
+        switch (choice.kind) {
+            case BufferChoice::Kind::Use:
+                return plane.buffers[choice.index].get();
+            case BufferChoice::Kind::Add: {
+                auto buffer = ShmBuffer::create(shm_, plane.area.width, plane.area.height);
+                if (!buffer) return nullptr;
+                plane.buffers.push_back(std::move(buffer));
+                return plane.buffers.back().get();
+            }
+            case BufferChoice::Kind::WaitFrame: {
+                const auto started = Clock::now();
+                const auto deadline = started + std::chrono::milliseconds(kFrameMs);
+                const auto anyFree = [&] {
+                    return std::any_of(plane.buffers.begin(), plane.buffers.end(),
+                                       [](const auto& buffer) { return !buffer->busy(); });
+                };
+                while (!anyFree() && Clock::now() < deadline) {
+                    pump(static_cast<int>(
+                        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+                }
+                waited = true;
+                ++frameWaits_;
+                if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
+                    frameWaitedUs_ +=
+                        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+                    std::fprintf(
+                        stderr, "wayland: a full pool at %lld ms, %s; %zu waits, %.1f ms in all\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count()),
+                        anyFree() ? "released" : "damage kept", frameWaits_, frameWaitedUs_ / 1000.0);
+                }
+                break;
+            }
+            case BufferChoice::Kind::KeepDamage:
+                return nullptr;
         }
-        return nullptr;
-    };
-    const auto add = [&]() -> ShmBuffer* {
-        auto buffer = ShmBuffer::create(shm_, plane.area.width, plane.area.height);
-        if (!buffer) return nullptr;
-        plane.buffers.push_back(std::move(buffer));
-        return plane.buffers.back().get();
-    };
-    if (plane.buffers.size() < 2) add();
-    if (ShmBuffer* buffer = idle()) return buffer;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kBufferWaitMs);
-    while (Clock::now() < deadline) {
-        pump(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
-        if (ShmBuffer* buffer = idle()) return buffer;
     }
-    if (plane.buffers.size() < kMaxBuffers) {
-        if (ShmBuffer* buffer = add()) return buffer;
-    }
-    return plane.buffers.empty() ? nullptr : plane.buffers.front().get();
 }
 
 void WaylandPlatform::catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuffer& buffer) {
@@ -199,13 +223,32 @@ void WaylandPlatform::catchUp(const WindowRecord& topLevel, Plane& plane, ShmBuf
     buffer.missing().clear();
 }
 
-void WaylandPlatform::commitPlanes(WindowRecord& topLevel) {
+void WaylandPlatform::commitPlanes(WindowRecord& topLevel, bool mayWait) {
     if (!live()) return;
+    const bool outer = !committing_;
+    committing_ = true;
     const bool drawable = topLevel.configured && topLevel.visible;
-    bool committed = false;
+    // Releases that came meanwhile, without waiting for any.
+    if (drawable) pump(0);
+    bool tileCommitted = false;
     for (Plane& plane : topLevel.planes) {
         if (plane.damage.empty()) continue;
-        ShmBuffer* buffer = drawable ? freeBuffer(plane) : nullptr;
+        // A wait for a release only where one is due: not again while the compositor has given
+        // nothing back since the last wait, not for a tile committed within the last frame (drawn
+        // on faster than any compositor shows: more drawing only adds to the damage kept), and
+        // once per operation at most, whatever the tiles it touches.
+        const auto now = Clock::now();
+        const bool due = !plane.starved && now - plane.committed >= std::chrono::milliseconds(kFrameMs);
+        const std::size_t waitsBefore = frameWaits_;
+        ShmBuffer* buffer = drawable ? freeBuffer(plane, mayWait && due) : nullptr;
+        if (frameWaits_ != waitsBefore) mayWait = false;
+        plane.starved = drawable && buffer == nullptr;
+        if (plane.starved) {
+            // The compositor holds every buffer: nothing is written into one it holds. The
+            // damage stays, and the plane's next commit carries all of it, at the next release.
+            damageKept_ = true;
+            continue;
+        }
         if (buffer != nullptr) catchUp(topLevel, plane, *buffer);
         for (const Rect& local : plane.damage) {
             // Composed once, for the input region and the buffer alike.
@@ -236,10 +279,28 @@ void WaylandPlatform::commitPlanes(WindowRecord& topLevel) {
         wl_surface_commit(surface);
         buffer->attached();
         plane.current = buffer;
-        committed = true;
+        plane.committed = now;
+        tileCommitted = tileCommitted || plane.surface != nullptr;
     }
-    // The compositor has the commits when the round trip returns, and shows them at its next repaint.
-    if (committed) roundtrip();
+    if (tileCommitted && topLevel.layerSurface) {
+        // Sway 1.7 repaints a layer surface's subsurfaces only when the layer surface itself
+        // commits: an empty commit of it brings their damage along.
+        wl_surface_commit(topLevel.surface.get());
+    }
+    if (outer) committing_ = false;
+    // Handed over: the compositor shows it at its next repaint. Nothing waits for that.
+    flush();
+}
+
+void WaylandPlatform::commitKeptDamage() {
+    if (!damageKept_ || committing_ || !live()) return;
+    damageKept_ = false;
+    for (auto& [handle, record] : windows_) {
+        if (record.isSurface) continue;
+        const bool kept = std::any_of(record.planes.begin(), record.planes.end(),
+                                      [](const Plane& plane) { return !plane.damage.empty(); });
+        if (kept) commitPlanes(record, false);
+    }
 }
 
 void WaylandPlatform::presentTopLevelAreas(WindowRecord& topLevel, std::span<const Rect> areas) {

@@ -7,6 +7,8 @@
 #include "platform/host_text.h"
 #include "platform/utf8.h"
 #include "platform/wayland/wayland_platform.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace love::platform::wayland {
@@ -53,7 +55,27 @@ const xdg_toplevel_listener kToplevelListener = {
 #endif
 };
 
+const zwlr_layer_surface_v1_listener kLayerSurfaceListener = {
+    .configure =
+        [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->platform->layerConfigured(*record, serial, width, height);
+        },
+    .closed =
+        [](void* data, zwlr_layer_surface_v1*) {
+            auto* record = static_cast<WindowRecord*>(data);
+            record->platform->toplevelClosed(record->handle);
+        },
+};
+
 }  // namespace
+
+void WaylandPlatform::layerConfigured(WindowRecord& record, std::uint32_t serial, std::uint32_t width,
+                                      std::uint32_t height) {
+    zwlr_layer_surface_v1_ack_configure(record.layerSurface.get(), serial);
+    record.suggested = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    record.configured = true;
+}
 
 WindowRecord* WaylandPlatform::byWlSurface(wl_surface* surface) {
     if (surface == nullptr) return nullptr;
@@ -110,6 +132,7 @@ void WaylandPlatform::forgetHandle(NativeHandle handle) {
 void WaylandPlatform::destroy(NativeHandle handle) {
     const window_table::Vacated vacated = windows_.remove(handle, [&](NativeHandle gone, WindowRecord& record) {
         // The role goes before its surface.
+        record.layerSurface.reset();
         record.toplevel.reset();
         record.xdgSurface.reset();
         forgetHandle(gone);
@@ -124,21 +147,52 @@ bool WaylandPlatform::coversOutput(const WindowRecord& record) const {
            record.rect.height == outputSize_.height;
 }
 
-void WaylandPlatform::mapToplevel(WindowRecord& record) {
-    if (record.toplevel) return;
+void WaylandPlatform::makeLayerSurface(WindowRecord& record) {
+    // Above every window and panel, over the whole output whatever panels keep for themselves,
+    // and never the keyboard's: the start window keeps the focus and Esc.
+    record.layerSurface.reset(zwlr_layer_shell_v1_get_layer_surface(layerShell_, record.surface.get(), output_,
+                                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "love-show"));
+    zwlr_layer_surface_v1_add_listener(record.layerSurface.get(), &kLayerSurfaceListener, &record);
+    zwlr_layer_surface_v1_set_anchor(record.layerSurface.get(),
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(record.layerSurface.get(), 0, 0);  // stretched between the edges
+    zwlr_layer_surface_v1_set_exclusive_zone(record.layerSurface.get(), -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(record.layerSurface.get(),
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
+void WaylandPlatform::makeToplevel(WindowRecord& record, bool cover) {
     record.xdgSurface.reset(xdg_wm_base_get_xdg_surface(wmBase_, record.surface.get()));
     xdg_surface_add_listener(record.xdgSurface.get(), &kXdgSurfaceListener, &record);
     record.toplevel.reset(xdg_surface_get_toplevel(record.xdgSurface.get()));
     xdg_toplevel_add_listener(record.toplevel.get(), &kToplevelListener, &record);
     xdg_toplevel_set_title(record.toplevel.get(), record.title.c_str());
     xdg_toplevel_set_app_id(record.toplevel.get(), "love-show");
-    const bool cover = coversOutput(record);
     if (cover) {
+        // Without a layer shell, maximised: the window gets the work area (see mapToplevel) with
+        // the desktop behind it, and a top panel keeps its rows. Fullscreen would cover those,
+        // but weston's desktop-shell and GNOME's compositor (43) both lay black behind a
+        // fullscreen window that is not opaque over the whole output, and nothing of the desktop
+        // would show through.
         xdg_toplevel_set_maximized(record.toplevel.get());
-    } else if (record.rect.width > 0 && record.rect.height > 0) {
-        // A fixed size: the compositor must not tile or stretch it.
-        xdg_toplevel_set_min_size(record.toplevel.get(), record.rect.width, record.rect.height);
-        xdg_toplevel_set_max_size(record.toplevel.get(), record.rect.width, record.rect.height);
+    } else {
+        // A fixed size: the compositor must not stretch it, and a tiling one floats it rather
+        // than give it a tile. An empty window is its one transparent pixel.
+        const std::int32_t width = std::max(record.rect.width, 1), height = std::max(record.rect.height, 1);
+        xdg_toplevel_set_min_size(record.toplevel.get(), width, height);
+        xdg_toplevel_set_max_size(record.toplevel.get(), width, height);
+    }
+}
+
+void WaylandPlatform::mapToplevel(WindowRecord& record, bool activateIt) {
+    if (mapped(record)) return;
+    const bool cover = coversOutput(record);
+    const bool layer = cover && layerShell_ != nullptr;
+    if (layer) {
+        makeLayerSurface(record);
+    } else {
+        makeToplevel(record, cover);
     }
     record.suggested = {};
     record.configured = false;
@@ -148,7 +202,7 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     while (!record.configured && Clock::now() < deadline) pump(100);
     if (!record.configured) return;
-    if (cover && record.suggested.width > 0 && record.suggested.height > 0) {
+    if (!layer && cover && record.suggested.width > 0 && record.suggested.height > 0) {
         // Maximised, the window gets the work area: the output less the panels. Its geometry is
         // the lower right part of the buffer, so that the compositor puts the buffer's corner at
         // the output's corner and board pixels stay screen pixels; what lies under a panel at
@@ -157,15 +211,17 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
         const std::int32_t height = std::min(record.suggested.height, record.rect.height);
         xdg_surface_set_window_geometry(record.xdgSurface.get(), record.rect.width - width, record.rect.height - height,
                                         width, height);
-    } else if (record.blank) {
+    } else if (!layer && record.blank) {
         // A tiled window is its tiles: its own surface holds a single pixel.
         xdg_surface_set_window_geometry(record.xdgSurface.get(), 0, 0, record.rect.width, record.rect.height);
     }
-    if (record.style.startMinimised || record.minimised) xdg_toplevel_set_minimized(record.toplevel.get());
+    if (record.toplevel && (record.style.startMinimised || record.minimised))
+        xdg_toplevel_set_minimized(record.toplevel.get());
     const bool empty = record.rect.width <= 0 || record.rect.height <= 0;
     record.underOwned = false;
     for (auto& [handle, other] : windows_) {
-        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.configured) {
+        if (empty && record.forcedFullscreen && !other.isSurface && other.owner == record.handle && other.toplevel &&
+            other.configured) {
             // A shell that makes every toplevel fullscreen (a kiosk) would lay this empty window,
             // and the black it puts behind fullscreen windows, over the window it owns. As that
             // window's child it stays small and out of sight, and still takes the focus.
@@ -194,16 +250,19 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
     }
     // Owned windows stay above their owner. Only between mapped toplevels: weston 10 crashes
     // on a parent that has no buffer yet.
-    if (WindowRecord* owner = find(record.owner); owner != nullptr && owner->configured) {
+    if (WindowRecord* owner = find(record.owner);
+        record.toplevel && owner != nullptr && owner->toplevel && owner->configured) {
         xdg_toplevel_set_parent(record.toplevel.get(), owner->toplevel.get());
     }
+    if (activateIt) activate(record.handle);
     if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) {
         std::fprintf(stderr, "wayland: mapped \"%s\" %dx%d\n", record.title.c_str(), record.rect.width,
                      record.rect.height);
         std::fflush(stderr);
     }
     for (auto& [handle, other] : windows_) {
-        if (!other.isSurface && other.owner == record.handle && other.configured && !record.underOwned) {
+        if (!other.isSurface && other.owner == record.handle && other.toplevel && other.configured && record.toplevel &&
+            !record.underOwned) {
             xdg_toplevel_set_parent(other.toplevel.get(), record.toplevel.get());
         }
     }
@@ -211,7 +270,8 @@ void WaylandPlatform::mapToplevel(WindowRecord& record) {
 }
 
 void WaylandPlatform::unmapToplevel(WindowRecord& record) {
-    if (!record.toplevel) return;
+    if (!mapped(record)) return;
+    record.layerSurface.reset();
     record.toplevel.reset();
     record.xdgSurface.reset();
     wl_surface_attach(record.surface.get(), nullptr, 0, 0);
@@ -234,7 +294,7 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
             if (record->toplevel) {
                 xdg_toplevel_set_minimized(record->toplevel.get());
                 flush();
-            } else {
+            } else if (!mapped(*record)) {
                 mapToplevel(*record);
             }
             break;
@@ -251,17 +311,78 @@ void WaylandPlatform::show(NativeHandle handle, ShowCommand command) {
             } else if (!maximise) {
                 record->maximised = false;
             }
-            mapToplevel(*record);
-            activate(handle);
+            mapToplevel(*record, true);
             break;
         }
     }
 }
 
 void WaylandPlatform::activate(NativeHandle handle) {
-    // A client cannot take the focus on Wayland; the compositor gives it to the window it maps
-    // last, which is how the start window gets it after the show window.
-    static_cast<void>(handle);
+    // A client cannot take the focus on Wayland. Most compositors give it to the window mapped
+    // last, which is how the start window gets it after the show window; GNOME's may keep it on
+    // the show window. A window of ours that has the focus may pass it on, though, through an
+    // activation token made with the serial of its keyboard enter (now, or when that comes).
+    WindowRecord* record = find(handle);
+    if (!live() || activation_ == nullptr || keyboard_ == nullptr || record == nullptr || !record->toplevel) return;
+    if (record->surface.get() == keyboardFocus_) {
+        wantsFocus_ = 0;
+        return;
+    }
+    wantsFocus_ = handle;
+    requestActivation();
+    // Before the program goes on: the start window must have the focus (and Esc) before the
+    // show's first tick. The compositor may focus it itself, or give the focus first to another
+    // window of ours, which then passes it on; half a second at most for either.
+    const auto passing = [&] {
+        return wantsFocus_ == handle || std::any_of(activations_.begin(), activations_.end(),
+                                                    [&](const auto& entry) { return entry.second == handle; });
+    };
+    const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+    while (passing() && Clock::now() < deadline) {
+        pump(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    }
+    flush();
+}
+
+xdg_activation_token_v1* WaylandPlatform::requestActivation() {
+    const WindowRecord* focused = byWlSurface(keyboardFocus_);
+    const WindowRecord* wanted = find(wantsFocus_);
+    if (focused == nullptr || wanted == nullptr || focused == wanted) return nullptr;
+    static const xdg_activation_token_v1_listener listener = {
+        .done = [](void* data, xdg_activation_token_v1* token,
+                   const char* name) { static_cast<WaylandPlatform*>(data)->activationTokenDone(token, name); },
+    };
+    xdg_activation_token_v1* token = xdg_activation_v1_get_activation_token(activation_);
+    xdg_activation_token_v1_add_listener(token, &listener, this);
+    xdg_activation_token_v1_set_serial(token, keyboardSerial_, seat_);
+    xdg_activation_token_v1_set_surface(token, keyboardFocus_);
+    xdg_activation_token_v1_set_app_id(token, "love-show");
+    xdg_activation_token_v1_commit(token);
+    activations_[token] = wantsFocus_;
+    wantsFocus_ = 0;             // one try: the focus is never taken back from a window the user chose later
+    wl_display_flush(display_);  // may run inside a listener: no waiting on a full socket here
+    if (std::getenv("LOVE_SHOW_TRACE_WAYLAND") != nullptr) std::fputs("wayland: focus passed on\n", stderr);
+    return token;
+}
+
+void WaylandPlatform::keyboardEnter(wl_surface* surface, std::uint32_t serial) {
+    keyboardFocus_ = surface;
+    keyboardSerial_ = serial;
+    if (const WindowRecord* wanted = find(wantsFocus_); wanted != nullptr && wanted->surface.get() == surface) {
+        wantsFocus_ = 0;  // it has it
+    } else if (wantsFocus_ != 0) {
+        requestActivation();
+    }
+}
+
+void WaylandPlatform::activationTokenDone(xdg_activation_token_v1* token, const char* name) {
+    const auto it = activations_.find(token);
+    if (it == activations_.end()) return;
+    const WindowRecord* record = find(it->second);
+    if (record != nullptr && record->toplevel) xdg_activation_v1_activate(activation_, name, record->surface.get());
+    xdg_activation_token_v1_destroy(token);
+    activations_.erase(it);
+    wl_display_flush(display_);
 }
 
 void WaylandPlatform::resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height) {
@@ -293,7 +414,7 @@ void WaylandPlatform::setRect(NativeHandle handle, Rect rect) {
     // Where a top-level window goes is the compositor's business; only its size is ours.
     if (!sizeChanged) return;
     makePlanes(*record);
-    if (record->toplevel) {
+    if (mapped(*record)) {
         // A new size is a new fixed size, and a window of the output's size takes its form.
         unmapToplevel(*record);
         mapToplevel(*record);
@@ -318,7 +439,7 @@ void WaylandPlatform::setColourKey(NativeHandle handle, std::uint32_t colorref) 
     if (!live() || record == nullptr || record->isSurface) return;
     record->setColourKey(colorref);
     makePlanes(*record);
-    if (record->toplevel) {
+    if (mapped(*record)) {
         // Shown already: shown afresh with its tiles.
         unmapToplevel(*record);
         mapToplevel(*record);
