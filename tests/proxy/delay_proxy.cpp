@@ -6,8 +6,8 @@
 //
 // usage: love-delay-proxy --delay-ms MS --connect SERVER_SOCKET (--listen SOCKET | --x11-display)
 //   --listen SOCKET  listens at that path (e.g. $XDG_RUNTIME_DIR/NAME for WAYLAND_DISPLAY=NAME)
-//   --x11-display    takes the first free X display number, with its lock file, as an X server
-//                    does, and listens at /tmp/.X11-unix/X<n>
+//   --x11-display    takes the first free X display number, as an X server does, and listens at
+//                    /tmp/.X11-unix/X<n> and at that name in the abstract namespace
 // Prints the path or the display number on stdout once it accepts clients. Runs until SIGTERM,
 // SIGINT or SIGHUP, then removes what it created and exits with 0.
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,12 +89,21 @@ private:
     std::string path_;
 };
 
-std::optional<sockaddr_un> socketAddress(const std::string& path) {
+// A socket's address; a name beginning with '@' is in the abstract namespace, as X servers
+// also listen (its length is the name's, without the padding).
+struct SocketAddress {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(address.sun_path)) return std::nullopt;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return address;
+    socklen_t length = 0;
+};
+
+std::optional<SocketAddress> socketAddress(const std::string& path) {
+    SocketAddress result;
+    result.address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(result.address.sun_path)) return std::nullopt;
+    std::memcpy(result.address.sun_path, path.data(), path.size());
+    if (path[0] == '@') result.address.sun_path[0] = '\0';
+    result.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    return result;
 }
 
 Fd unixSocket() { return Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); }
@@ -103,7 +113,7 @@ Fd connectTo(const std::string& path) {
     Fd fd = unixSocket();
     if (!address || !fd) return {};
     // Connecting a local stream socket does not wait for the peer's accept.
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return {};
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) return {};
     return fd;
 }
 
@@ -111,23 +121,25 @@ Fd listenAt(const std::string& path) {
     const auto address = socketAddress(path);
     Fd fd = unixSocket();
     if (!address || !fd) return {};
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return {};
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->length) != 0) return {};
     if (::listen(fd.get(), 16) != 0) {
-        ::unlink(path.c_str());
+        if (path[0] != '@') ::unlink(path.c_str());
         return {};
     }
     return fd;
 }
 
 struct Listener {
-    Fd fd;
+    std::vector<Fd> fds;
     OwnedPath socket;
     OwnedPath lock;
     std::string name;  // what clients are told: the path, or the display number
 };
 
-// As an X server takes a display number: the first whose lock file it can create, holding its
-// process id the way X servers write it, so that servers started later pass that number by.
+// As an X server takes a display number: the first that is free both ways X servers claim one.
+// The lock file (holding the process id as X servers write it) keeps off servers that lock; the
+// abstract socket, which clients try first, keeps off servers that pick a number by binding it
+// (-displayfd), and would otherwise replace the socket file under our clients.
 std::optional<Listener> listenAsX11Display() {
     ::mkdir("/tmp/.X11-unix", 01777);
     for (int display = 0; display < 1000; ++display) {
@@ -139,9 +151,14 @@ std::optional<Listener> listenAsX11Display() {
         const int length = std::snprintf(pid, sizeof(pid), "%10d\n", static_cast<int>(::getpid()));
         if (::write(lockFd.get(), pid, static_cast<std::size_t>(length)) != length) return std::nullopt;
         const std::string socketPath = "/tmp/.X11-unix/X" + std::to_string(display);
-        Fd fd = listenAt(socketPath);
-        if (!fd) continue;  // a socket left behind by a server that is gone: not ours to remove
-        return Listener{std::move(fd), OwnedPath(socketPath), std::move(lock), std::to_string(display)};
+        Fd abstract = listenAt("@" + socketPath);
+        if (!abstract) continue;
+        Fd file = listenAt(socketPath);
+        if (!file) continue;  // a socket left behind by a server that is gone: not ours to remove
+        Listener listener{{}, OwnedPath(socketPath), std::move(lock), std::to_string(display)};
+        listener.fds.push_back(std::move(abstract));
+        listener.fds.push_back(std::move(file));
+        return listener;
     }
     return std::nullopt;
 }
@@ -275,9 +292,9 @@ void watch(const Link& link, Clock::time_point now, std::vector<pollfd>& fds) {
     fds.push_back({link.down.fromEnded && serverEvents == 0 ? -1 : link.server.get(), serverEvents, 0});
 }
 
-void acceptClient(const Listener& listener, const std::string& serverPath, std::chrono::nanoseconds delay,
+void acceptClient(int listening, const std::string& serverPath, std::chrono::nanoseconds delay,
                   std::list<Link>& links) {
-    Fd client(::accept4(listener.fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    Fd client(::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!client) return;
     Fd server = connectTo(serverPath);
     if (!server) {
@@ -330,7 +347,8 @@ int run(const Options& options) {
     if (options.x11Display) {
         listener = listenAsX11Display();
     } else if (Fd fd = listenAt(options.listen)) {
-        listener = Listener{std::move(fd), OwnedPath(options.listen), {}, options.listen};
+        listener = Listener{{}, OwnedPath(options.listen), {}, options.listen};
+        listener->fds.push_back(std::move(fd));
     }
     if (!listener) {
         std::fprintf(stderr, "love-delay-proxy: cannot listen: %s\n", std::strerror(errno));
@@ -346,7 +364,7 @@ int run(const Options& options) {
         const Clock::time_point now = Clock::now();
         fds.clear();
         fds.push_back({signals.fd(), POLLIN, 0});
-        fds.push_back({listener->fd.get(), POLLIN, 0});
+        for (const Fd& listening : listener->fds) fds.push_back({listening.get(), POLLIN, 0});
         std::optional<Clock::time_point> wake;
         for (const Link& link : links) {
             watch(link, now, fds);
@@ -367,15 +385,18 @@ int run(const Options& options) {
         if (signals.take() != 0) return 0;
         // Links accepted now have no entries in fds yet; they are served from the next turn.
         const std::size_t watchedLinks = links.size();
-        if (fds[1].revents & POLLIN) acceptClient(*listener, options.connect, delay, links);
+        const std::size_t first = 1 + listener->fds.size();  // the first link's entry
+        for (std::size_t i = 1; i < first; ++i) {
+            if (fds[i].revents & POLLIN) acceptClient(fds[i].fd, options.connect, delay, links);
+        }
         const Clock::time_point after = Clock::now();
         std::size_t index = 0;
         for (auto link = links.begin(); link != links.end(); ++index) {
             bool end = false;
             if (index < watchedLinks) {
                 // A hang-up is read as the end of the stream, after any bytes still waiting.
-                const pollfd& client = fds[2 + 2 * index];
-                const pollfd& server = fds[3 + 2 * index];
+                const pollfd& client = fds[first + 2 * index];
+                const pollfd& server = fds[first + 2 * index + 1];
                 if (client.revents & (POLLIN | POLLHUP | POLLERR)) end |= link->up.read(client.fd) == Step::kEnd;
                 if (server.revents & (POLLIN | POLLHUP | POLLERR)) end |= link->down.read(server.fd) == Step::kEnd;
             }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -68,10 +69,13 @@ sockaddr_un addressOf(const std::string& path) {
     return address;
 }
 
+// PATH, or with a leading '@' that name in the abstract namespace.
 Fd connectTo(const std::string& path) {
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_un address = addressOf(path);
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return {};
+    sockaddr_un address = addressOf(path);
+    if (path[0] == '@') address.sun_path[0] = '\0';
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) return {};
     return fd;
 }
 
@@ -350,15 +354,19 @@ TEST_F(DelayProxy, TakesAFreeX11DisplayAndLeavesNothingBehind) {
     lockFile >> holder;
     EXPECT_EQ(holder, proxy.pid());
 
-    Fd client = connectTo(socket);
-    Fd fromClient = server.accept();
-    ASSERT_GE(fromClient.get(), 0);
-    sendWith(client.get(), std::string("l\0\x0b\0", 4));  // how an X client begins
-    EXPECT_EQ(receive(fromClient.get()).bytes.size(), 4u);
+    // X clients try the abstract name first, then the file.
+    for (const std::string& name : {"@" + socket, socket}) {
+        Fd client = connectTo(name);
+        Fd fromClient = server.accept();
+        ASSERT_GE(fromClient.get(), 0) << name;
+        sendWith(client.get(), std::string("l\0\x0b\0", 4));  // how an X client begins
+        EXPECT_EQ(receive(fromClient.get()).bytes.size(), 4u) << name;
+    }
 
     EXPECT_EQ(proxy.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_FALSE(std::filesystem::exists(lock));
+    EXPECT_LT(connectTo("@" + socket).get(), 0);
 }
 
 TEST(DelayProxyUsage, RefusesWhatItCannotServe) {

@@ -64,12 +64,11 @@ echo "screenshot: $shot"
 wait_for_exit $program 80
 took=$(seconds_since "$started")
 cat "$work/show.log"
-[ "$exit_status" != timeout ] || fail "the show was not over after $took s (at most $limit s allowed): it waits on the server"
-echo "the show ended with $exit_status after $took s with the server's messages held $delay ms (55.78 s of that are waits)"
-
 board_ok=1
 python3 "$here/../wayland/check_screenshot.py" "$shot" "$work/desktop.png" "$work/early.png" "$work/late.png" \
     $width $height $skip_top || board_ok=0
+[ "$exit_status" != timeout ] || fail "the show was not over after $took s (at most $limit s allowed): it waits on the server"
+echo "the show ended with $exit_status after $took s with the server's messages held $delay ms (55.78 s of that are waits)"
 [ "$exit_status" = 0 ] || fail "the show ended with $exit_status"
 awk -v t="$took" -v l="$limit" 'BEGIN { exit !(t <= l) }' || fail "the show took $took s, more than $limit s"
 [ $board_ok = 1 ] || fail "12 s in, the screenshot does not show the board over the desktop"
