@@ -171,8 +171,8 @@ struct Chunk {
     std::vector<Fd> fds;  // go with the chunk's first byte
 };
 
-// Every byte a process may pass in one message over a Unix socket, with the most descriptors
-// the kernel passes in one (SCM_MAX_FD).
+// One read takes up to this much, and the most descriptors the kernel passes with one message
+// (SCM_MAX_FD).
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr std::size_t kMaxFds = 253;
 // A side whose peer does not read is not read from beyond this much held for it.
@@ -191,8 +191,8 @@ struct Stream {
     bool hasDue(Clock::time_point now) const { return !held.empty() && held.front().due <= now; }
 
     Step read(int from) {
-        std::vector<char> bytes(kReadSize);
-        iovec io{bytes.data(), bytes.size()};
+        static char bytes[kReadSize];  // one thread; each chunk keeps only what came
+        iovec io{bytes, sizeof(bytes)};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxFds)];
         msghdr message{};
         message.msg_iov = &io;
@@ -219,8 +219,7 @@ struct Stream {
             fromEnded = true;
             return Step::kMore;  // what is held still goes on
         }
-        bytes.resize(static_cast<std::size_t>(got));
-        chunk.bytes = std::move(bytes);
+        chunk.bytes.assign(bytes, bytes + got);
         heldBytes += chunk.bytes.size();
         held.push_back(std::move(chunk));
         return Step::kMore;
