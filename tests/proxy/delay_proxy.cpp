@@ -12,6 +12,7 @@
 // SIGINT or SIGHUP, then removes what it created and exits with 0.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +339,8 @@ std::optional<Options> parse(int argc, char** argv) {
 }
 
 int run(const Options& options) {
+    // A test killed outright still ends its proxy, and so frees the display number it holds.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     love::platform::posix::SignalPipe signals;
     if (signals.fd() < 0) {
         std::perror("love-delay-proxy: signal pipe");
