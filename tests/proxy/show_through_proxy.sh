@@ -19,7 +19,7 @@ wayland)
     steady_desktop "$work/desktop.png"
     "$proxy" --delay-ms "$delay" --connect "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" \
         --listen "$XDG_RUNTIME_DIR/love-proxy-$$" >"$work/proxy.out" 2>"$work/proxy.log" &
-    pids+=($!)
+    pids+=("$!")
     skip_top=40  # desktop-shell's panel, whose clock ticks
     ;;
 x11)
@@ -30,7 +30,7 @@ x11)
     take_screenshot "$work/desktop.png"
     "$proxy" --delay-ms "$delay" --connect "/tmp/.X11-unix/X${DISPLAY#:}" --x11-display \
         >"$work/proxy.out" 2>"$work/proxy.log" &
-    pids+=($!)
+    pids+=("$!")
     skip_top=0
     ;;
 *)
@@ -55,7 +55,7 @@ esac
 started=$(date +%s%N)
 env -u DISPLAY -u WAYLAND_DISPLAY "${program_env[@]}" "$show" >"$work/show.log" 2>&1 &
 program=$!
-pids+=($program)
+pids+=("$program")
 sleep 12
 shot="$out/proxy-$platform-12s.png"
 take_screenshot "$shot"
