@@ -32,7 +32,7 @@ WINDOWS = """global.get_window_actors().map(actor => {
     const w = actor.meta_window, f = w.get_frame_rect(), b = w.get_buffer_rect();
     return {title: w.get_title(), frame: [f.x, f.y, f.width, f.height], buffer: [b.x, b.y, b.width, b.height],
             layer: w.get_layer(), above: w.is_above(), fullscreen: w.is_fullscreen(),
-            maximized: w.get_maximized() !== 0, focus: w.has_focus(), type: w.get_window_type()};
+            maximized: w.get_maximized() !== 0, focus: w.has_focus(), type: w.get_window_type(), pid: w.get_pid()};
 })"""
 
 
@@ -106,12 +106,12 @@ def main():
     connection = bus()
     try:
         if command == "eval" and len(args) == 1:
-            print(json.dumps(shell_eval(connection, args[0])))
+            print(json.dumps(shell_eval(connection, args[0]), ensure_ascii=False))
         elif command == "ready" and len(args) == 1:
             ready(connection, float(args[0]))
         elif command == "windows" and not args:
             for window in shell_eval(connection, WINDOWS):
-                print(json.dumps(window))
+                print(json.dumps(window, ensure_ascii=False))
         elif command == "screenshot" and len(args) == 1:
             screenshot(connection, args[0])
         elif command == "click" and len(args) == 2:
