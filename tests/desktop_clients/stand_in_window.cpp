@@ -1,12 +1,15 @@
 // A stand-in window for the desktop tests: one xdg_toplevel in a single colour that says on stdout
 // what reaches it, so a test can tell whether a click went through the show to the window beneath.
 //
-// usage: stand-in-window [--colour RRGGBB] [--size WxH | --maximised | --fullscreen] [--title TEXT]
+// usage: stand-in-window [--colour [AA]RRGGBB] [--size WxH | --maximised | --fullscreen] [--title TEXT]
+//
+// AA below ff makes the window see-through (premultiplied, as wl_shm's ARGB8888 wants it).
 //
 // Lines it prints (flushed at once):
 //   configured W H        a buffer of W x H is on screen (after each configure)
 //   press X Y             a pointer button went down at surface coordinates X,Y
 //   focus in | focus out  the keyboard focus came or went
+//   key CODE              a key went down (CODE: the evdev key code, 1 for Esc)
 // It ends with 0 when the compositor closes it or the connection ends.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -43,9 +46,15 @@ struct Options {
     std::string title = "stand-in window";
 };
 
+std::uint32_t premultiplied(unsigned long argb) {
+    const std::uint32_t alpha = (argb >> 24) & 0xff;
+    auto channel = [&](int shift) { return ((((argb >> shift) & 0xff) * alpha + 127) / 255) << shift; };
+    return alpha << 24 | channel(16) | channel(8) | channel(0);
+}
+
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr,
-                 "stand-in-window: %s\nusage: stand-in-window [--colour RRGGBB] [--size WxH | --maximised | "
+                 "stand-in-window: %s\nusage: stand-in-window [--colour [AA]RRGGBB] [--size WxH | --maximised | "
                  "--fullscreen] [--title TEXT]\n",
                  why);
     std::exit(2);
@@ -63,8 +72,9 @@ Options parse(int argc, char** argv) {
             const char* text = value();
             char* end = nullptr;
             unsigned long rgb = std::strtoul(text, &end, 16);
-            if (std::strlen(text) != 6 || *end != '\0') usage("the colour is not RRGGBB");
-            options.colour = 0xff000000u | static_cast<std::uint32_t>(rgb);
+            const std::size_t digits = std::strlen(text);
+            if ((digits != 6 && digits != 8) || *end != '\0') usage("the colour is not [AA]RRGGBB");
+            options.colour = digits == 6 ? 0xff000000u | static_cast<std::uint32_t>(rgb) : premultiplied(rgb);
         } else if (arg == "--size") {
             int w = 0, h = 0;
             char extra = 0;
@@ -98,7 +108,7 @@ public:
         buffer->pixels_ = static_cast<std::uint32_t*>(memory);
         for (std::size_t i = 0; i < buffer->bytes_ / 4; ++i) buffer->pixels_[i] = colour;
         wl_shm_pool* pool = wl_shm_create_pool(shm, buffer->fd_, static_cast<std::int32_t>(buffer->bytes_));
-        buffer->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+        buffer->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
         wl_shm_pool_destroy(pool);
         return buffer;
     }
@@ -176,7 +186,10 @@ const wl_keyboard_listener keyboard_listener = {
     .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
     .enter = [](void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) { say("focus in\n"); },
     .leave = [](void*, wl_keyboard*, std::uint32_t, wl_surface*) { say("focus out\n"); },
-    .key = [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    .key =
+        [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+            if (state == WL_KEYBOARD_KEY_STATE_PRESSED) say("key %u\n", key);
+        },
     .modifiers = [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
     .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
 };

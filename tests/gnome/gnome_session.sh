@@ -13,7 +13,8 @@ groups=()  # the buses and the shell lead process groups of their own: what they
 
 cleanup() {
     local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # CONT too: a program a test stopped would never take its TERM, and wait would hang.
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
     for pid in "${groups[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}" "${groups[@]}"; do wait "$pid" 2>/dev/null || true; done
     sleep 0.2

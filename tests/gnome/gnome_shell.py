@@ -64,6 +64,9 @@ def ready(connection, seconds):
         if time.monotonic() > deadline:
             sys.exit(f"the shell never became ready: {last}")
         time.sleep(0.2)
+    # A new virtual device drops what it is given until the seat has taken it in: make them now.
+    shell_eval(connection, f"{POINTER}, {KEYBOARD}, true")
+    time.sleep(0.5)
     shell_eval(connection, "Main.overview.hide()")
     while shell_eval(connection, "Main.overview.visible || Main.overview.animationInProgress"):
         if time.monotonic() > deadline:

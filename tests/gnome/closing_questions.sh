@@ -1,0 +1,75 @@
+# The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). The
+# program is stopped as soon as its start window has mapped; once GNOME has given that window the
+# focus it gets Esc and is continued, so the close request is handled before the show timer's first
+# tick. Each box is answered once GNOME has given it the focus.
+# usage: closing_questions.sh LOVE_SHOW
+source "$(dirname "$0")/gnome_session.sh"
+show=$1
+start_gnome
+export LOVE_SHOW_TRACE_BOXES=1 LOVE_SHOW_TRACE_WAYLAND=1
+
+T1="傻瓜式问题："
+T2="傻瓜式问题"
+Q1="老婆感动了吧！  ---最爱倪的老公 留 "
+Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
+
+# focus_is PID TITLE_PREFIX: GNOME's focus is on a window of that process whose title starts so
+# (the start window has an empty title).
+focus_is() {
+    shell windows | /usr/bin/python3 -c '
+import json, sys
+pid, prefix = int(sys.argv[1]), sys.argv[2]
+windows = [json.loads(line) for line in sys.stdin]
+sys.exit(0 if any(w["focus"] and w["pid"] == pid and w["title"].startswith(prefix)
+                  and (prefix or w["frame"][2] * w["frame"][3] <= 4) for w in windows) else 1)' "$1" "$2"
+}
+
+# run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
+run_dialogue() {
+    local name=$1 log="$work/$1.err" boxes=0
+    shift
+    "$show" >"$work/$name.out" 2>"$log" &
+    local program=$!
+    pids+=($program)
+    wait_until 20 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
+    kill -STOP "$program"
+    wait_until 10 focus_is "$program" "" ||
+        fail "$name: GNOME gave the focus to another window than the start window, bottom to top: $(shell windows)"
+    shell keys Escape
+    sleep 0.3  # let the compositor pass the key on before the program runs again
+    kill -CONT "$program"
+    while [ "$1" != -- ]; do
+        boxes=$((boxes + 1))
+        wait_until 20 bash -c "[ \$(grep -c '^wayland: mapped \"傻瓜式问题' '$log') -ge $boxes ]" ||
+            fail "$name: box $boxes never mapped; $(cat "$log")"
+        wait_until 10 focus_is "$program" "$T2" || fail "$name: box $boxes never got the focus; $(shell windows)"
+        # shellcheck disable=SC2086  # several keys, pressed one after another
+        shell keys $1
+        wait_until 20 bash -c "[ \$(grep -c '^message box: answered' '$log') -ge $boxes ]" ||
+            fail "$name: box $boxes took no answer from $1; $(cat "$log")"
+        shift
+    done
+    shift
+    wait_for_exit "$program" 20
+    [ "$exit_status" = 0 ] || fail "$name: exit code $exit_status; $(cat "$log")"
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(grep '^message box' "$log" || true)
+    [ "$actual" = "$expected" ] || fail "$name: the boxes were
+$actual
+instead of
+$expected"
+    echo "$name: PASS"
+}
+
+run_dialogue no n Return -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 7" \
+    "message box: title \"$T1\" style 0x2000 text \"老婆不爱我，伤心了。。。！\"" "message box: answered 1"
+run_dialogue yes-no y "Tab Return" Return -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 7" \
+    "message box: title \"$T1\" style 0x2000 text \"伤心了。。。！痛苦了！\"" "message box: answered 1"
+run_dialogue yes-yes Return y space -- \
+    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 6" \
+    "message box: title \"$T2\" style 0x2000 text \"嗯！那咱俩就一辈子，不离不弃吧！\"" "message box: answered 1"
