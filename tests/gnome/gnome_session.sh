@@ -35,7 +35,7 @@ in_group() {
 }
 
 # start_gnome: the shell on WAYLAND_DISPLAY, its overview hidden, ready for Eval. Exports what the
-# programs under test need and unsets DISPLAY: nothing reaches an X server.
+# programs under test need and unsets DISPLAY: nothing reaches an X server. Sets gnome_shell_pid.
 start_gnome() {
     need gnome-shell
     need dbus-daemon
@@ -88,6 +88,7 @@ EOF
     unset DISPLAY
     in_group gnome-shell --headless --wayland --no-x11 --virtual-monitor 1600x900 --wayland-display "$WAYLAND_DISPLAY" \
         >"$work/gnome-shell.log" 2>&1
+    gnome_shell_pid=$group_pid
     wait_until 60 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
         fail "gnome-shell did not start: $(tail -20 "$work/gnome-shell.log")"
     shell ready 60 || fail "gnome-shell is not ready: $(tail -20 "$work/gnome-shell.log")"
@@ -103,3 +104,6 @@ stacking_index() {
 
 # pixel FILE X Y: prints "R,G,B" of one pixel of a PNG.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
+
+# cpu_seconds PID: the user and system time a process has used so far.
+cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
