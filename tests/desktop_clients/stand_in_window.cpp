@@ -2,8 +2,10 @@
 // what reaches it, so a test can tell whether a click went through the show to the window beneath.
 //
 // usage: stand-in-window [--colour [AA]RRGGBB] [--size WxH | --maximised | --fullscreen] [--title TEXT]
+//                        [--no-input]
 //
-// AA below ff makes the window see-through (premultiplied, as wl_shm's ARGB8888 wants it).
+// AA below ff makes the window see-through (premultiplied, as wl_shm's ARGB8888 wants it); --no-input
+// gives it an empty input region, so that clicks go to what lies beneath.
 //
 // Lines it prints (flushed at once):
 //   configured W H        a buffer of W x H is on screen (after each configure)
@@ -43,6 +45,7 @@ struct Options {
     std::int32_t height = 300;
     bool maximised = false;
     bool fullscreen = false;
+    bool no_input = false;
     std::string title = "stand-in window";
 };
 
@@ -55,7 +58,7 @@ std::uint32_t premultiplied(unsigned long argb) {
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr,
                  "stand-in-window: %s\nusage: stand-in-window [--colour [AA]RRGGBB] [--size WxH | --maximised | "
-                 "--fullscreen] [--title TEXT]\n",
+                 "--fullscreen] [--title TEXT] [--no-input]\n",
                  why);
     std::exit(2);
 }
@@ -86,6 +89,8 @@ Options parse(int argc, char** argv) {
             options.maximised = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
+        } else if (arg == "--no-input") {
+            options.no_input = true;
         } else if (arg == "--title") {
             options.title = value();
         } else {
@@ -299,6 +304,10 @@ int main(int argc, char** argv) {
     xdg_toplevel_set_app_id(window.toplevel.get(), "stand-in-window");
     if (window.options.maximised) xdg_toplevel_set_maximized(window.toplevel.get());
     if (window.options.fullscreen) xdg_toplevel_set_fullscreen(window.toplevel.get(), nullptr);
+    if (window.options.no_input) {
+        Owned<wl_region, wl_region_destroy> empty(wl_compositor_create_region(window.compositor.get()));
+        wl_surface_set_input_region(window.surface.get(), empty.get());
+    }
     wl_surface_commit(window.surface.get());  // no buffer yet: asks for the first configure
 
     while (!window.closed && wl_display_dispatch(window.display.get()) >= 0) {
