@@ -47,4 +47,7 @@ python3 "$(dirname "$0")/../wayland/check_screenshot.py" "$out/gnome-12s.png" "$
     "$work/late.png" $width $height 0 || verdict=$?
 [ "$exit_status" = 0 ] || fail "the show ended with $exit_status"
 awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took s, more than 59.78 s"
+if [ $verdict != 0 ] && grep -q '"fullscreen": true' "$work/windows-12s.txt"; then
+    echo "NOTE: GNOME Shell 43 lays an opaque black background behind a fullscreen window, see-through or not"
+fi
 [ $verdict = 0 ] || fail "the screenshot does not show the board over the desktop from row 0 ($out/gnome-12s.png)"
