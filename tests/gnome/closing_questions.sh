@@ -13,16 +13,17 @@ T2="傻瓜式问题"
 Q1="老婆感动了吧！  ---最爱倪的老公 留 "
 Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
 
-# focus_is PID TITLE_PREFIX: GNOME's focus is on a window of that process whose title starts so
-# (the start window has an empty title).
-focus_is() {
+# has_window PID TITLE_PREFIX [focus]: GNOME lists a window of that process whose title starts so
+# (the start window: an empty title and no area to speak of), with the focus if asked.
+has_window() {
     shell windows | /usr/bin/python3 -c '
 import json, sys
-pid, prefix = int(sys.argv[1]), sys.argv[2]
+pid, prefix, focus = int(sys.argv[1]), sys.argv[2], len(sys.argv) > 3
 windows = [json.loads(line) for line in sys.stdin]
-sys.exit(0 if any(w["focus"] and w["pid"] == pid and w["title"].startswith(prefix)
-                  and (prefix or w["frame"][2] * w["frame"][3] <= 4) for w in windows) else 1)' "$1" "$2"
+sys.exit(0 if any((w["focus"] or not focus) and w["pid"] == pid and w["title"].startswith(prefix)
+                  and (prefix or w["frame"][2] * w["frame"][3] <= 4) for w in windows) else 1)' "$@"
 }
+focus_is() { has_window "$1" "$2" focus; }
 
 # run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
 run_dialogue() {
@@ -33,8 +34,11 @@ run_dialogue() {
     pids+=($program)
     wait_until 20 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
     kill -STOP "$program"
-    wait_until 10 focus_is "$program" "" ||
+    if ! wait_until 10 focus_is "$program" ""; then
+        has_window "$program" "" || fail "$name: GNOME never saw the start window the program said it had mapped" \
+            "(stopped after that line, before the map reached the compositor?); bottom to top: $(shell windows)"
         fail "$name: GNOME gave the focus to another window than the start window, bottom to top: $(shell windows)"
+    fi
     shell keys Escape
     sleep 0.3  # let the compositor pass the key on before the program runs again
     kill -CONT "$program"
