@@ -1,5 +1,6 @@
-# The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). The
-# program is stopped as soon as its start window has mapped; once GNOME has given that window the
+# The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). First,
+# with nothing in the way, GNOME must leave the focus with the start window, where Esc belongs: a
+# stopped program could hide a focus change it makes a moment later. Then the program is stopped as soon as its start window has mapped; once GNOME has given that window the
 # focus it gets Esc and is continued, so the close request is handled before the show timer's first
 # tick. Each box is answered once GNOME has given it the focus.
 # usage: closing_questions.sh LOVE_SHOW
@@ -24,6 +25,26 @@ sys.exit(0 if any((w["focus"] or not focus) and w["pid"] == pid and w["title"].s
                   and (prefix or w["frame"][2] * w["frame"][3] <= 4) for w in windows) else 1)' "$@"
 }
 focus_is() { has_window "$1" "$2" focus; }
+
+# Undisturbed first: GNOME's own word on where the focus goes while the program starts. The shell
+# logs every focus change; 3 s after the start, the last one must be to the start window.
+shell eval 'globalThis.loveFocusLog = []; global.display.connect("notify::focus-window", () => {
+    const w = global.display.focus_window, f = w ? w.get_frame_rect() : null;
+    loveFocusLog.push(w ? [w.get_pid(), w.get_title(), f.width, f.height] : null); }), true' >/dev/null
+"$show" >"$work/focus.out" 2>&1 &
+program=$!
+pids+=($program)
+sleep 3
+focus_log=$(shell eval 'loveFocusLog.splice(0)')
+kill $program
+wait $program 2>/dev/null || true
+echo "focus changes while the program started ([pid, title, width, height]): $focus_log"
+/usr/bin/python3 -c '
+import json, sys
+log, pid = json.loads(sys.argv[1]), int(sys.argv[2])
+last = log[-1] if log else None
+sys.exit(0 if last and last[0] == pid and not last[1] and last[2] * last[3] <= 4 else 1)' "$focus_log" $program ||
+    fail "GNOME did not leave the focus with the start window"
 
 # run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
 run_dialogue() {

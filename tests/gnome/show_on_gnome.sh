@@ -50,4 +50,8 @@ awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took
 if [ $verdict != 0 ] && grep -q '"fullscreen": true' "$work/windows-12s.txt"; then
     echo "NOTE: GNOME Shell 43 lays an opaque black background behind a fullscreen window, see-through or not"
 fi
+if [ $verdict != 0 ] && python3 "$(dirname "$0")/../wayland/check_screenshot.py" "$out/gnome-12s.png" "$desktop" \
+    "$work/early.png" "$work/late.png" $width $height 32 >/dev/null; then
+    fail "the board is right below the top bar, but the bar hides what lies under it ($out/gnome-12s.png)"
+fi
 [ $verdict = 0 ] || fail "the screenshot does not show the board over the desktop from row 0 ($out/gnome-12s.png)"
