@@ -1,8 +1,9 @@
 # The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). First,
 # with nothing in the way, GNOME must leave the focus with the start window, where Esc belongs: a
-# stopped program could hide a focus change it makes a moment later. Then the program is stopped as soon as its start window has mapped; once GNOME has given that window the
-# focus it gets Esc and is continued, so the close request is handled before the show timer's first
-# tick. Each box is answered once GNOME has given it the focus.
+# stopped program could hide a focus change it makes a moment later. Then, for each dialogue, the
+# program is stopped as soon as its start window has mapped; once GNOME has given that window the
+# focus it gets Esc and is continued, so the close request is handled before the show timer's
+# first tick. Each box is answered once GNOME has given it the focus.
 # usage: closing_questions.sh LOVE_SHOW
 source "$(dirname "$0")/gnome_session.sh"
 show=$1
