@@ -22,6 +22,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT  # a test stopped from outside still ends what it started
 
 # shell ARGS...: gnome_shell.py on the session's bus, with the system's Python (it needs gi).
 shell() { /usr/bin/python3 "$gnome_dir/gnome_shell.py" "$@"; }
