@@ -98,11 +98,6 @@ EOF
 # window_line TITLE: the newest window of that title as gnome_shell.py lists it (empty if none).
 window_line() { shell windows | grep -F "\"title\": \"$1\"" | tail -1 || true; }
 
-# stacking_index TITLE: where the window of that title stands, 0 at the bottom; -1 if absent.
-stacking_index() {
-    shell windows | awk -v t="\"title\": \"$1\"" 'index($0, t) { found = NR - 1 } END { print (found == "" ? -1 : found) }'
-}
-
 # pixel FILE X Y: prints "R,G,B" of one pixel of a PNG.
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
