@@ -1,13 +1,14 @@
 # A private headless Sway for the desktop tests: one 1600 x 900 output at 0,0 on a solid
 # background, no XWayland, screenshots with grim, window lists with swaymsg. Sway refuses to run
 # as root, so under root it runs as nobody, with a home and runtime folder of its own; its clients
-# (root) reach its socket all the same. Sourced after weston_session.sh, whose work folder, clean-up
+# (root) keep a runtime folder of their own (a root program warns about one it does not own) and
+# reach Sway's socket by its full path. Sourced after weston_session.sh, whose work folder, clean-up
 # and helpers it shares. Exit code 77 means "skipped".
 desktop_width=1600 desktop_height=900
 # The background as grim sees it, never a board colour.
 sway_background="#336699" sway_background_rgba="51,102,153,255"
 
-# start_desktop: starts Sway and exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK.
+# start_desktop: starts Sway and exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SWAYSOCK for its clients.
 start_desktop() {
     need sway
     need swaymsg
@@ -26,17 +27,17 @@ start_desktop() {
 xwayland disable
 output HEADLESS-1 mode ${desktop_width}x$desktop_height position 0 0 bg $sway_background solid_color
 CONFIG
-    export XDG_RUNTIME_DIR="$home/runtime"
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-    HOME="$home" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    HOME="$home" XDG_RUNTIME_DIR="$home/runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${as_user[@]}" sway -c "$home/config" >"$work/sway.log" 2>&1 &
     sway_pid=$!
     pids+=("$sway_pid")
-    wait_until 20 bash -c "ls '$XDG_RUNTIME_DIR' | grep -q '^sway-ipc\..*\.sock$'" ||
+    wait_until 20 bash -c "ls '$home/runtime' | grep -q '^sway-ipc\..*\.sock$'" ||
         fail "sway did not start: $(tail -5 "$work/sway.log")"
-    export SWAYSOCK WAYLAND_DISPLAY
-    SWAYSOCK="$XDG_RUNTIME_DIR/$(ls "$XDG_RUNTIME_DIR" | grep '^sway-ipc\..*\.sock$' | head -1)"
-    WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep '^wayland-[0-9]*$' | head -1)
+    export SWAYSOCK WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    SWAYSOCK="$home/runtime/$(ls "$home/runtime" | grep '^sway-ipc\..*\.sock$' | head -1)"
+    WAYLAND_DISPLAY="$home/runtime/$(ls "$home/runtime" | grep '^wayland-[0-9]*$' | head -1)"
     wait_until 10 swaymsg -t get_outputs || fail "sway does not answer: $(tail -5 "$work/sway.log")"
     # swaybg draws the background a moment after the output appears.
     local tries=0
