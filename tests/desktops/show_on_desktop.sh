@@ -8,7 +8,7 @@
 #     window beneath;
 #   - on Sway, the window beneath keeps its size and no window of the show takes a tile;
 #   - a window opened 20 s in stays below the show: 3 s later, inside that window's rectangle,
-#     the board is still there, over that window.
+#     the board is still there, over that window (where the random draws do not decide it).
 # Every check is made and reported; the test fails if any does.
 # usage: show_on_desktop.sh DESKTOP LOVE_SHOW TRACE_TOOL STAND_IN_WINDOW VIRTUAL_INPUT OUT_DIR
 source "$(dirname "$0")/desktop_session.sh" "$1"
@@ -54,11 +54,12 @@ real_input move $((desktop_width - 1)) $((desktop_height - 1))
 steady_desktop "$work/desktop.png"
 [ "$desktop" = sway ] && beneath_box=$(sway_box "$beneath_pid")
 
-# The board around each moment looked at: the screenshot at 12 s, the clicks just after, the
-# screenshot 3 s after the new window.
+# The board around each moment looked at: the screenshot at 12 s, the clicks just after, and
+# the screenshot 3 s after the new window, when the inner heart fills at random.
 "$trace" --screen ${width}x$height --png 10000 "$work/early.png" --png 13500 "$work/late.png" \
-    --png 6000 "$work/click-early.png" --png 16000 "$work/click-late.png" \
-    --png 20000 "$work/opened-early.png" --png 25000 "$work/opened-late.png" >/dev/null
+    --png 6000 "$work/click-early.png" --png 16000 "$work/click-late.png" >/dev/null
+PYTHONPATH=$checks python3 "$here/steady_boards.py" "$trace" $width $height 20000 "$work/opened-early.png" \
+    25000 "$work/opened-late.png" || fail "no board for the moment the window opens"
 read -r white_x white_y rose_x rose_y < <(python3 "$checks/board_points.py" "$work/click-early.png" \
     "$work/click-late.png" $width $height 300 200 1300 700) || fail "no points to click"
 

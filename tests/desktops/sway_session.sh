@@ -1,5 +1,7 @@
 # A private headless Sway for the desktop tests: one 1600 x 900 output at 0,0 on a solid
-# background, no XWayland, screenshots with grim, window lists with swaymsg. Sway refuses to run
+# background, no XWayland, screenshots with grim, window lists with swaymsg. Windows have no
+# title bar or border, whose colour follows the focus and would change the desktop behind the
+# show when its start window takes the focus. Sway refuses to run
 # as root, so under root it runs as nobody, with a home and runtime folder of its own; its clients
 # (root) keep a runtime folder of their own (a root program warns about one it does not own) and
 # reach Sway's socket by its full path. Sourced after weston_session.sh, whose work folder, clean-up
@@ -25,6 +27,8 @@ start_desktop() {
     fi
     cat >"$home/config" <<CONFIG
 xwayland disable
+default_border none
+default_floating_border none
 output HEADLESS-1 mode ${desktop_width}x$desktop_height position 0 0 bg $sway_background solid_color
 CONFIG
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
