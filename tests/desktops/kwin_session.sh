@@ -51,6 +51,6 @@ DESKTOP
 # screenshot FILE: the compositor's own picture of its output.
 screenshot() {
     rm -f "$1"
-    QT_QPA_PLATFORM=wayland timeout 20 spectacle -b -n -f -o "$1" >>"$work/spectacle.log" 2>&1 && [ -s "$1" ] ||
-        fail "spectacle took no screenshot: $(tail -3 "$work/spectacle.log")"
+    QT_QPA_PLATFORM=wayland timeout 20 spectacle -b -n -f -o "$1" >>"$work/spectacle.log" 2>&1 || true
+    [ -s "$1" ] || fail "spectacle took no screenshot: $(tail -3 "$work/spectacle.log")"
 }

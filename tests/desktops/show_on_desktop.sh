@@ -112,7 +112,7 @@ python3 "$checks/check_screenshot.py" "$out/$desktop-12s.png" "$work/desktop.png
 sleep 1
 screenshot "$work/desktop-after.png"
 box=$(convert "$work/desktop-after.png" -alpha off -fill black +opaque "#$opened_colour" -format '%@' info:)
-read -r box_width box_height box_x box_y < <(echo "$box" | tr 'x+' '  ')
+read -r box_width box_height _ < <(echo "$box" | tr 'x+' '  ')
 if [ "${box_width:-0}" -lt 200 ] || [ "${box_height:-0}" -lt 200 ]; then
     problem "the window opened during the show is not on the desktop afterwards ($box)"
 else

@@ -36,12 +36,12 @@ CONFIG
         "${as_user[@]}" sway -c "$home/config" >"$work/sway.log" 2>&1 &
     sway_pid=$!
     pids+=("$sway_pid")
-    wait_until 20 bash -c "ls '$home/runtime' | grep -q '^sway-ipc\..*\.sock$'" ||
-        fail "sway did not start: $(tail -5 "$work/sway.log")"
+    # Sway names its sockets itself: wayland-N, then sway-ipc.UID.PID.sock once it is ready.
+    wait_until 20 compgen -G "$home/runtime/sway-ipc.*.sock" || fail "sway did not start: $(tail -5 "$work/sway.log")"
     export SWAYSOCK WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
-    SWAYSOCK="$home/runtime/$(ls "$home/runtime" | grep '^sway-ipc\..*\.sock$' | head -1)"
-    WAYLAND_DISPLAY="$home/runtime/$(ls "$home/runtime" | grep '^wayland-[0-9]*$' | head -1)"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    SWAYSOCK=$(compgen -G "$home/runtime/sway-ipc.*.sock" | head -1)
+    WAYLAND_DISPLAY=$(compgen -G "$home/runtime/wayland-[0-9]" | head -1)
     wait_until 10 swaymsg -t get_outputs || fail "sway does not answer: $(tail -5 "$work/sway.log")"
     # swaybg draws the background a moment after the output appears.
     local tries=0
