@@ -12,7 +12,11 @@ start_virtual_input() {
     "$1" "${desktop_width}x$desktop_height" <"$work/input.pipe" >"$work/input.out" 2>&1 &
     pids+=("$!")
     exec {input_pipe}>"$work/input.pipe"
-    wait_until 10 grep -q '^ready$' "$work/input.out" || fail "no virtual input: $(cat "$work/input.out")"
+    if ! wait_until 10 grep -q '^ready$' "$work/input.out"; then
+        # A build without KWin's fake-input protocol (plasma-wayland-protocols) has no way in there.
+        grep -q 'offers this client no virtual' "$work/input.out" && skip "no virtual input: $(cat "$work/input.out")"
+        fail "no virtual input: $(cat "$work/input.out")"
+    fi
 }
 
 # real_input COMMAND...: one command (click X Y, move X Y, key NAME), back once the compositor has it.
