@@ -3,10 +3,22 @@
 # window has mapped, given Esc (which the compositor sends to the start window, the one mapped
 # last), and continued, so that the close request is handled before the show timer's first tick.
 # Each box is answered once it is on screen.
-# usage: closing_questions.sh LOVE_SHOW
-source "$(dirname "$0")/weston_session.sh"
-show=$1
-start_weston_on_x desktop
+# On another desktop (sway, kwin: see tests/desktops) the keys come from love-virtual-input.
+# usage: closing_questions.sh LOVE_SHOW [DESKTOP VIRTUAL_INPUT]
+show=$1 desktop=${2:-weston}
+if [ "$desktop" = weston ]; then
+    source "$(dirname "$0")/weston_session.sh"
+    start_weston_on_x desktop
+    press_keys() { xdotool key "$@"; }
+else
+    source "$(dirname "$0")/../desktops/desktop_session.sh" "$desktop"
+    start_desktop "$3"
+    start_virtual_input "$3"
+    press_keys() {
+        local key
+        for key in "$@"; do real_input key "$key"; done
+    }
+fi
 export LOVE_SHOW_TRACE_BOXES=1 LOVE_SHOW_TRACE_WAYLAND=1
 
 T1="傻瓜式问题："
@@ -23,7 +35,7 @@ run_dialogue() {
     pids+=($program)
     wait_until 10 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
     kill -STOP "$program"
-    xdotool key Escape
+    press_keys Escape
     sleep 0.3  # let the compositor pass the key on before the program runs again
     kill -CONT "$program"
     while [ "$1" != -- ]; do
@@ -32,7 +44,7 @@ run_dialogue() {
             fail "$name: box $boxes never mapped; $(cat "$log")"
         sleep 0.2  # the compositor gives the new box the focus
         # shellcheck disable=SC2086  # several keys, pressed one after another
-        xdotool key $1
+        press_keys $1
         wait_until 10 bash -c "[ \$(grep -c '^message box: answered' '$log') -ge $boxes ]" ||
             fail "$name: box $boxes took no answer from $1; $(cat "$log")"
         shift
