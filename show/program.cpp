@@ -59,7 +59,8 @@ runtime::ProgramDeclarations programDeclarations() {
     };
 }
 
-void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace) {
+void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace, const Card& card) {
+    const CurrentCardBinding cardBinding(card);
     const MediaPlatformBinding binding(platform);
     runtime::Runtime process(platform, programDeclarations(), &windows::mediaServices(), trace);
     process.runProcess(&entryRoutine);

@@ -5,13 +5,16 @@
 #include "platform/platform.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "show/card.h"
 
 namespace love::show {
 
 // Runs the whole program on this platform: wires the window descriptions, the handlers and the
 // media services into a runtime, calls the entry routine and ends the process. Does not return
-// (on the headless backend it ends in headless::Terminated).
-[[noreturn]] void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace = nullptr);
+// (on the headless backend it ends in headless::Terminated). The script and the closing questions
+// take their texts from `card` (see currentCard()), which must outlive the run.
+[[noreturn]] void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace = nullptr,
+                             const Card& card = defaultCard());
 
 // The descriptions, handlers, platform functions and icon the program brings to its runtime.
 runtime::ProgramDeclarations programDeclarations();

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "runtime/runtime.h"
+#include "show/card.h"
 #include "show/globals.h"
 #include "show/heart_outlines.h"
-#include "show/show_texts.h"
 #include "windows/descriptions.h"
 #include "windows/media.h"
 
@@ -49,11 +49,11 @@ public:
 
         // 3, 4. The first block, under the notch.
         board_.setWritePosition(blockX(200), blockY(25));
-        line(kDearLine);
+        line(TextBlock::First, 0);
         runtime::delay(2000);
-        line(kThisHeartStandsForLine);
+        line(TextBlock::First, 1);
         runtime::delay(2000);
-        line(kMyDeepLoveLine);
+        line(TextBlock::First, 2);
         runtime::delay(3000);
 
         // 5. Fill the inner heart at random; points may repeat or be missed.
@@ -66,9 +66,9 @@ public:
 
         // 6. The second block continues below the first.
         runtime::delay(2000);
-        line(kHeartWithinHeartLine);
+        line(TextBlock::Second, 0);
         runtime::delay(2000);
-        line(kAlwaysInMyHeartLine);
+        line(TextBlock::Second, 1);
         runtime::delay(3500);
 
         // 7. Scatter roses over the whole screen, sticking out of its edges.
@@ -83,10 +83,7 @@ public:
 
         // 8. The third block, higher up and further left.
         board_.setWritePosition(blockX(400), blockY(1));
-        line(kRosesEverywhereLine);
-        line(kThirdBlockSpacerLine);
-        line(kThirdBlockSpacerLine);
-        line(kForMyDearestLine);
+        lines(TextBlock::Third);
         runtime::delay(5000);
 
         // 9. Wipe diagonally from the top-left corner, one column more per pass.
@@ -98,11 +95,7 @@ public:
 
         // 10. The closing block.
         board_.setWritePosition(blockX(300), blockY(25));
-        line(kHandInHandLine);
-        line(kOurFootprintsLine);
-        line(kAlwaysOnTheWayLine);
-        line(kClosingBlockSpacerLine);
-        line(kClosingBlockSpacerLine);
+        lines(TextBlock::Closing);
         runtime::delay(2000);
 
         // 11. Redraw the outer heart quickly.
@@ -114,13 +107,20 @@ public:
 
         // 12, 13.
         runtime::delay(3000);
-        line(kToMyBestLoveLine);
+        line(TextBlock::Last, 0);
         runtime::endProgram(0);
     }
 
 private:
     void draw(Pixel at) { board_.drawPicture(sprite_, at.x, at.y, std::nullopt, std::nullopt, kWhiteKeyCopyMode); }
-    void line(std::string_view text) { board_.writeLine(text); }
+    // The card's line, or an empty one past the card's end of the block.
+    void line(TextBlock block, std::size_t index) { board_.writeLine(blockLine(texts_, block, index)); }
+    // A whole block written without pauses.
+    void lines(TextBlock block) {
+        for (std::size_t index = 0; index < kBlockLineCounts[static_cast<std::size_t>(block)]; ++index) {
+            line(block, index);
+        }
+    }
 
     // A text block starts `shiftLeft` pixels left of the first outer point, at the height of
     // outer point `row`.
@@ -132,6 +132,7 @@ private:
     }
 
     runtime::DrawingBoard& board_;
+    const CardTexts& texts_ = currentCard().texts;
     std::uint32_t sprite_ = 0;
 };
 
