@@ -90,16 +90,16 @@ int reportCarriedCardFault() {
 
 }  // namespace
 
-void runCarriedProgram(platform::Platform& platform) {
+void runCarriedProgram(platform::Platform& platform, runtime::DrawingTrace* trace) {
     CarriedCard carried = unpackCard(platform.appendedData(kMaxPayload));
-    if (const Card* card = std::get_if<Card>(&carried)) runProgram(platform, nullptr, *card);
+    if (const Card* card = std::get_if<Card>(&carried)) runProgram(platform, trace, *card);
     if (const PayloadFault* fault = std::get_if<PayloadFault>(&carried)) {
         carriedCardFault = fault->message;
         const MediaPlatformBinding binding(platform);
-        runtime::Runtime process(platform, programDeclarations(), &windows::mediaServices());
+        runtime::Runtime process(platform, programDeclarations(), &windows::mediaServices(), trace);
         process.runProcess(&reportCarriedCardFault);
     }
-    runProgram(platform);
+    runProgram(platform, trace);
 }
 
 int entryRoutine() {
