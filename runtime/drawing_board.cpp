@@ -32,23 +32,6 @@ std::int32_t saturate(std::int64_t v) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-platform::FontRequest fontRequestOf(const FontRecord& font) {
-    platform::FontRequest request;
-    request.face = font.face;
-    request.height = font.height;
-    request.width = font.width;
-    request.weight = font.weight;
-    request.italic = font.italic;
-    request.underline = font.underline;
-    request.strikeOut = font.strikeOut;
-    request.charset = font.charset;
-    request.outPrecision = font.outPrecision;
-    request.clipPrecision = font.clipPrecision;
-    request.quality = font.quality;
-    request.pitchAndFamily = font.pitchAndFamily;
-    return request;
-}
-
 // How one picture pixel combines with the board pixel under it (both 0x00RRGGBB); the key
 // colour is handled before this is called.
 std::uint32_t combine(std::int32_t copyMode, std::uint32_t board, std::uint32_t picture) {
@@ -84,6 +67,23 @@ std::vector<Rect> outside(Rect outer, Rect inner) {
 }
 
 }  // namespace
+
+platform::FontRequest fontRequestOf(const FontRecord& font) {
+    platform::FontRequest request;
+    request.face = font.face;
+    request.height = font.height;
+    request.width = font.width;
+    request.weight = font.weight;
+    request.italic = font.italic;
+    request.underline = font.underline;
+    request.strikeOut = font.strikeOut;
+    request.charset = font.charset;
+    request.outPrecision = font.outPrecision;
+    request.clipPrecision = font.clipPrecision;
+    request.quality = font.quality;
+    request.pitchAndFamily = font.pitchAndFamily;
+    return request;
+}
 
 DrawingBoard::DrawingBoard(platform::Platform& platform, const PictureRegistry& pictures,
                            platform::NativeHandle surface, const DrawPanelProperties& properties, DrawingTrace* trace)

@@ -14,6 +14,9 @@
 
 namespace love::runtime {
 
+// The platform font a board's font record asks for.
+platform::FontRequest fontRequestOf(const FontRecord& font);
+
 class DrawingBoard {
 public:
     DrawingBoard(platform::Platform& platform, const PictureRegistry& pictures, platform::NativeHandle surface,

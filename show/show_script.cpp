@@ -1,5 +1,6 @@
 #include "show/show_script.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,10 @@ constexpr double kSpriteHalfHeight = 43;
 
 std::int32_t truncated(double value) { return static_cast<std::int32_t>(std::trunc(value)); }
 
+// How far left of the outer heart's first point each block starts, by TextBlock.
+constexpr std::array<double, kTextBlockCount> kBlockShiftLeft = {200, 200, 400, 300, 300};
+double shiftLeft(TextBlock block) { return kBlockShiftLeft[static_cast<std::size_t>(block)]; }
+
 class Show {
 public:
     Show() : board_(runtime::board(windows::kShowWindow, kBoardName)) {}
@@ -48,7 +53,7 @@ public:
         }
 
         // 3, 4. The first block, under the notch.
-        board_.setWritePosition(blockX(200), blockY(25));
+        board_.setWritePosition(blockX(TextBlock::First), blockY(25));
         line(TextBlock::First, 0);
         runtime::delay(2000);
         line(TextBlock::First, 1);
@@ -82,7 +87,7 @@ public:
         }
 
         // 8. The third block, higher up and further left.
-        board_.setWritePosition(blockX(400), blockY(1));
+        board_.setWritePosition(blockX(TextBlock::Third), blockY(1));
         lines(TextBlock::Third);
         runtime::delay(5000);
 
@@ -94,7 +99,7 @@ public:
         }
 
         // 10. The closing block.
-        board_.setWritePosition(blockX(300), blockY(25));
+        board_.setWritePosition(blockX(TextBlock::Closing), blockY(25));
         lines(TextBlock::Closing);
         runtime::delay(2000);
 
@@ -122,10 +127,10 @@ private:
         }
     }
 
-    // A text block starts `shiftLeft` pixels left of the first outer point, at the height of
-    // outer point `row`.
-    static std::int32_t blockX(double shiftLeft) {
-        return truncated(static_cast<double>(scaleX) * runtime::textToNumber(outerXs.at(1)) - shiftLeft);
+    // A text block starts its shift left of the first outer point, at the height of outer point
+    // `row`.
+    static std::int32_t blockX(TextBlock block) {
+        return truncated(static_cast<double>(scaleX) * runtime::textToNumber(outerXs.at(1)) - shiftLeft(block));
     }
     static std::int32_t blockY(std::int64_t row) {
         return truncated(static_cast<double>(scaleY) * runtime::textToNumber(outerYs.at(row)));
@@ -139,5 +144,14 @@ private:
 }  // namespace
 
 void showScript() { Show().play(); }
+
+std::int32_t blockLeft(TextBlock block, std::int32_t screenWidth) {
+    // The first outer point as the outlines read it, without touching the program's arrays.
+    runtime::TextArray pieces, parts, xs, ys;
+    std::int32_t pieceCount = 0;
+    parsePointList(kOuterHeartList, pieces, pieceCount, parts, xs, ys);
+    const std::int32_t scale = scaleFactor(screenWidth, kSpriteWidthLessOne, kGridColumns);
+    return truncated(static_cast<double>(scale) * runtime::textToNumber(xs.at(1)) - shiftLeft(block));
+}
 
 }  // namespace love::show
