@@ -1,11 +1,13 @@
 // love-show-trace: the whole program on the headless backend, printed row by row.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "show/program.h"
+#include "tools/card/card_messages.h"
 #include "tools/trace/trace_options.h"
 #include "tools/trace/trace_printer.h"
 
@@ -17,12 +19,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    love::show::Card card = love::show::defaultCard();
+    if (options->card) {
+        const std::optional<love::card::CardFile> file =
+            love::card::readCardSaying(*options->card, "love-show-trace", stderr);
+        if (!file) return love::card::kExitBadCard;
+        card.texts = file->texts;
+    }
+
     love::platform::headless::HeadlessPlatform platform;
     platform.setScreenSize({options->screenWidth, options->screenHeight});
     platform.setStartTick(options->startTick);
     love::trace::TracePrinter printer(platform, options->snapshots);
 
-    const int exitCode = love::platform::headless::runToExit([&] { love::show::runProgram(platform, &printer); });
+    const int exitCode = love::platform::headless::runToExit([&] { love::show::runProgram(platform, &printer, card); });
     const std::string rows = printer.takeOutput();
     std::fwrite(rows.data(), 1, rows.size(), stdout);
     std::fflush(stdout);

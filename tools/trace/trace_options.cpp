@@ -37,6 +37,10 @@ std::optional<Options> parseOptions(std::span<const std::string_view> arguments)
             const std::optional<std::uint32_t> tick = parseWholeNumber<std::uint32_t>(arguments[++i]);
             if (!tick) return std::nullopt;
             options.startTick = *tick;
+        } else if (option == "--card" && valuesLeft >= 1 && !options.card) {
+            const std::string_view card = arguments[++i];
+            if (card.empty()) return std::nullopt;
+            options.card = std::string(card);
         } else if (option == "--png" && valuesLeft >= 2) {
             const std::optional<std::uint64_t> at = parseWholeNumber<std::uint64_t>(arguments[++i]);
             const std::string_view file = arguments[++i];
