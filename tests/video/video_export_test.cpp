@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/ffmpeg/ffmpeg_handles.h"
 #include "tools/video/backdrop.h"
-#include "tools/video/ffmpeg_handles.h"
 #include "tools/video/music_track.h"
 
 extern "C" {
@@ -143,12 +143,12 @@ void decode(const std::string& path, AVMediaType type, const std::function<void(
     const int index = av_find_best_stream(raw, type, -1, -1, nullptr, 0);
     ASSERT_GE(index, 0);
     const AVCodec* codec = avcodec_find_decoder(raw->streams[index]->codecpar->codec_id);
-    CodecContextPtr context(avcodec_alloc_context3(codec));
+    love::ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
     avcodec_parameters_to_context(context.get(), raw->streams[index]->codecpar);
     context->pkt_timebase = raw->streams[index]->time_base;
     ASSERT_GE(avcodec_open2(context.get(), codec, nullptr), 0);
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    love::ffmpeg::PacketPtr packet(av_packet_alloc());
+    love::ffmpeg::FramePtr frame(av_frame_alloc());
     const auto drain = [&] {
         while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
             take(*frame);
@@ -176,9 +176,9 @@ std::map<std::int64_t, Pixels> pictures(const std::string& path, const std::vect
     decode(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame& frame) {
         const std::int64_t at = number++;
         if (std::find(wanted.begin(), wanted.end(), at) == wanted.end()) return;
-        ScaleContextPtr toRgb(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
-                                             frame.width, frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr,
-                                             nullptr));
+        love::ffmpeg::ScaleContextPtr toRgb(
+            sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+                           frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
         const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
         sws_setColorspaceDetails(toRgb.get(), coefficients, frame.color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0,
                                  1 << 16, 1 << 16);

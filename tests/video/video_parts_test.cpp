@@ -290,7 +290,7 @@ TEST(FramePainter, TheBackdropShowsWhereTheBoardHasTheKey) {
 TEST(FramePainter, AFrameHandedOnIsNeverChangedAfterwards) {
     const platform::Size screen{2, 2};
     FramePainter painter(screen, std::vector<std::uint32_t>(4, 0));
-    FramePtr kept(av_frame_alloc());
+    love::ffmpeg::FramePtr kept(av_frame_alloc());
     ASSERT_EQ(av_frame_ref(kept.get(), &painter.currentFrame()), 0);
     const std::uint8_t lumaBefore = kept->data[0][0];
 

@@ -16,7 +16,7 @@ EncoderThread::~EncoderThread() {
 }
 
 void EncoderThread::frame(AVFrame& picture, std::int64_t index) {
-    FramePtr reference(av_frame_alloc());
+    ffmpeg::FramePtr reference(av_frame_alloc());
     if (!reference || av_frame_ref(reference.get(), &picture) < 0) throw std::bad_alloc();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queue_.size() < kQueuedFrames || failed_ || stopping_; });

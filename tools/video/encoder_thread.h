@@ -38,7 +38,7 @@ public:
 
 private:
     struct Item {
-        FramePtr picture;  // null: the show's end
+        ffmpeg::FramePtr picture;  // null: the show's end
         std::int64_t index = 0;
         std::int64_t endMicros = 0;
     };

@@ -31,8 +31,8 @@ FramePainter::FramePainter(platform::Size screen, std::vector<std::uint32_t> bac
     frame_ = pooledFrame();
 }
 
-FramePtr FramePainter::pooledFrame() {
-    FramePtr frame(av_frame_alloc());
+ffmpeg::FramePtr FramePainter::pooledFrame() {
+    ffmpeg::FramePtr frame(av_frame_alloc());
     if (!frame) throw std::bad_alloc();
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = screen_.width;
@@ -84,7 +84,7 @@ void FramePainter::boardChanged(const platform::PixelView& board, platform::Rect
 }
 
 SwsContext* FramePainter::converterFor(std::int32_t rows) {
-    ScaleContextPtr& slot = rows == kBandRows ? fullBand_ : lastBand_;
+    ffmpeg::ScaleContextPtr& slot = rows == kBandRows ? fullBand_ : lastBand_;
     if (!slot) {
         slot.reset(sws_getContext(screen_.width, rows, AV_PIX_FMT_BGR0, screen_.width, rows, AV_PIX_FMT_YUV420P,
                                   SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
@@ -115,7 +115,7 @@ AVFrame& FramePainter::currentFrame() {
     if (!anyDirty_) return *frame_;
     // Someone may still hold the last frame: then it is copied, not changed under them.
     if (!av_frame_is_writable(frame_.get())) {
-        FramePtr fresh = pooledFrame();
+        ffmpeg::FramePtr fresh = pooledFrame();
         if (av_frame_copy(fresh.get(), frame_.get()) < 0) throw std::bad_alloc();
         frame_ = std::move(fresh);
     }

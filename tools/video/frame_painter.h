@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "tools/video/ffmpeg_handles.h"
+#include "tools/ffmpeg/ffmpeg_handles.h"
 
 namespace love::video {
 
@@ -40,18 +40,18 @@ private:
     void convertBand(std::int32_t band);
     // A frame of the right shape whose buffers come from the pool, so they are reused once the
     // encoder lets go of them instead of being allocated afresh for every changed frame.
-    FramePtr pooledFrame();
+    ffmpeg::FramePtr pooledFrame();
 
     platform::Size screen_;
     std::vector<std::uint32_t> backdrop_;
     std::vector<std::uint32_t> composed_;
     std::vector<bool> bandDirty_;  // by band of kBandRows rows
     bool anyDirty_ = true;
-    BufferPoolPtr pools_[3];
+    ffmpeg::BufferPoolPtr pools_[3];
     int strides_[3] = {};
-    FramePtr frame_;
-    ScaleContextPtr fullBand_;
-    ScaleContextPtr lastBand_;  // the bottom band when the height is not a multiple of kBandRows
+    ffmpeg::FramePtr frame_;
+    ffmpeg::ScaleContextPtr fullBand_;
+    ffmpeg::ScaleContextPtr lastBand_;  // the bottom band when the height is not a multiple of kBandRows
 };
 
 // How the frames are tagged, and how a reader converts them back.

@@ -24,7 +24,7 @@ constexpr std::int64_t kSoundChunk = 4096;
 // One encoder and the stream its packets go to.
 class MediaWriter::Stream {
 public:
-    Stream(AVStream* stream, CodecContextPtr codec)
+    Stream(AVStream* stream, ffmpeg::CodecContextPtr codec)
         : stream_(stream), codec_(std::move(codec)), packet_(av_packet_alloc()) {}
 
     AVCodecContext& codec() { return *codec_; }
@@ -47,12 +47,12 @@ public:
 
 private:
     AVStream* stream_;
-    CodecContextPtr codec_;
-    PacketPtr packet_;
+    ffmpeg::CodecContextPtr codec_;
+    ffmpeg::PacketPtr packet_;
 };
 
 bool MediaWriter::fail(const std::string& what, int code) {
-    if (!failed_) error_ = code == 0 ? what : what + ": " + ffmpegError(code);
+    if (!failed_) error_ = code == 0 ? what : what + ": " + ffmpeg::errorText(code);
     failed_ = true;
     return false;
 }
@@ -79,7 +79,7 @@ std::unique_ptr<MediaWriter> MediaWriter::open(const std::string& path, const Vi
     // The picture.
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(settings.videoEncoder);
     if (videoCodec == nullptr) return failed(std::string("no ") + settings.videoEncoder + " encoder in this FFmpeg", 0);
-    CodecContextPtr video(avcodec_alloc_context3(videoCodec));
+    ffmpeg::CodecContextPtr video(avcodec_alloc_context3(videoCodec));
     if (!video) return failed("out of memory", AVERROR(ENOMEM));
     video->width = format.width;
     video->height = format.height;
@@ -114,7 +114,7 @@ std::unique_ptr<MediaWriter> MediaWriter::open(const std::string& path, const Vi
         const AVCodec* soundCodec = avcodec_find_encoder_by_name(settings.audioEncoder);
         if (soundCodec == nullptr)
             return failed(std::string("no ") + settings.audioEncoder + " encoder in this FFmpeg", 0);
-        CodecContextPtr sound(avcodec_alloc_context3(soundCodec));
+        ffmpeg::CodecContextPtr sound(avcodec_alloc_context3(soundCodec));
         if (!sound) return failed("out of memory", AVERROR(ENOMEM));
         sound->sample_fmt = soundCodec->sample_fmts != nullptr ? soundCodec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         sound->sample_rate = settings.audioRate;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/ffmpeg/ffmpeg_handles.h"
 #include "tools/video/encoder_settings.h"
-#include "tools/video/ffmpeg_handles.h"
 #include "tools/video/music_track.h"
 #include "tools/video/sound_frames.h"
 
@@ -43,7 +43,7 @@ private:
     bool fail(const std::string& what, int code);
 
     VideoFormat format_;
-    FormatContextPtr container_;
+    ffmpeg::FormatContextPtr container_;
     std::unique_ptr<Stream> video_;
     std::unique_ptr<Stream> sound_;
     std::optional<MusicTrack> music_;

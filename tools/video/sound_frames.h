@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "tools/video/ffmpeg_handles.h"
+#include "tools/ffmpeg/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -40,9 +40,9 @@ private:
     std::int32_t rate_ = 0;
     AVChannelLayout layout_{};
     int frameSize_ = 1024;
-    ResampleContextPtr resampler_;
-    AudioFifoPtr fifo_;
-    FramePtr frame_;
+    ffmpeg::ResampleContextPtr resampler_;
+    ffmpeg::AudioFifoPtr fifo_;
+    ffmpeg::FramePtr frame_;
     std::int64_t samplesSent_ = 0;
 };
 

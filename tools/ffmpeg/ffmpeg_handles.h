@@ -1,4 +1,5 @@
-// Owning handles for FFmpeg's objects, and its error codes as text.
+// Owning handles for FFmpeg's objects, and its error codes as text: for every tool that reads or
+// writes media through FFmpeg's libraries.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace love::video {
+namespace love::ffmpeg {
 
 struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
@@ -57,10 +58,10 @@ using ResampleContextPtr = std::unique_ptr<SwrContext, ResampleContextFree>;
 using BufferPoolPtr = std::unique_ptr<AVBufferPool, BufferPoolFree>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFree>;
 
-inline std::string ffmpegError(int code) {
+inline std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
 }
 
-}  // namespace love::video
+}  // namespace love::ffmpeg
