@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "platform/headless/simulated_audio.h"
 #include "tools/make/vorbis_encoder.h"
+#include "windows/music_player.h"
 #include "windows/vorbis_stream.h"
 
 namespace {
@@ -91,6 +94,39 @@ TEST(VorbisRoundTrip, SeventySecondsFitAndMonoPlaysToo) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->channels(), 1);
     EXPECT_GT(correlation(decodeAll(*stream), mono), 0.95);
+}
+
+TEST(VorbisRoundTrip, ThePlayerPlaysTheDecodedSamplesAndLoopsFromTheFirst) {
+    using namespace std::chrono_literals;
+    const std::vector<std::int16_t> music = testMusic(1.0);
+    auto encoded = love::make::encodeVorbis(music, 2, kRate);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(encoded));
+    const auto& ogg = std::get<std::vector<std::uint8_t>>(encoded);
+    const auto stream = love::windows::VorbisStream::open(ogg);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::int16_t> decoded = decodeAll(*stream);
+    std::vector<std::uint8_t> pass(decoded.size() * 2);
+    std::memcpy(pass.data(), decoded.data(), pass.size());
+
+    love::platform::headless::SimulatedAudio audio;
+    love::windows::MusicPlayerList players(1h);
+    const love::windows::AudioAccess access{
+        [&] { return audio.present(); },
+        [&](std::span<const std::uint8_t> format, love::platform::AudioDoneCallback done) {
+            return audio.open(format, std::move(done));
+        }};
+    ASSERT_TRUE(players.startVorbis(ogg, true, access));
+    // A second of sound is 12 buffers; play a little over two passes, a buffer's time at a step.
+    for (int step = 0; step < 30; ++step) {
+        ASSERT_TRUE(audio.waitForQueued(1, 5000ms));
+        std::this_thread::sleep_for(2ms);  // let the player fill what came back
+        audio.advance(90ms);
+    }
+    const std::vector<std::uint8_t> played = audio.played();
+    ASSERT_GT(played.size(), 2 * pass.size());
+    EXPECT_TRUE(std::equal(pass.begin(), pass.end(), played.begin()));
+    EXPECT_TRUE(std::equal(pass.begin(), pass.end(), played.begin() + static_cast<std::ptrdiff_t>(pass.size())));
+    players.stopAll(true);
 }
 
 }  // namespace
