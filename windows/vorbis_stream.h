@@ -36,6 +36,7 @@ private:
     explicit VorbisStream(std::vector<std::uint8_t> bytes);
 
     std::vector<std::uint8_t> bytes_;  // the decoder reads from these
+    std::vector<std::uint8_t> arena_;  // and works in this
     std::unique_ptr<Decoder> decoder_;
     int channels_ = 0;
     std::uint32_t sampleRate_ = 0;

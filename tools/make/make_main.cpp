@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +186,35 @@ private:
     fs::path path_;
 };
 
+// While the show plays, an interrupt or termination goes on to it, and this tool stays to clean up.
+volatile sig_atomic_t playingPid = 0;
+extern "C" void passOnToShow(int signalNumber) {
+    if (playingPid > 0) kill(static_cast<pid_t>(playingPid), signalNumber);
+}
+constexpr int kPassedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+class PassSignalsToShow {
+public:
+    explicit PassSignalsToShow(pid_t show) {
+        playingPid = show;
+        struct sigaction action {};
+        action.sa_handler = &passOnToShow;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i)
+            sigaction(kPassedSignals[i], &action, &previous_[i]);
+    }
+    ~PassSignalsToShow() {
+        for (std::size_t i = 0; i < std::size(kPassedSignals); ++i)
+            sigaction(kPassedSignals[i], &previous_[i], nullptr);
+        playingPid = 0;
+    }
+    PassSignalsToShow(const PassSignalsToShow&) = delete;
+    PassSignalsToShow& operator=(const PassSignalsToShow&) = delete;
+
+private:
+    struct sigaction previous_[std::size(kPassedSignals)] = {};
+};
+
 // The card's show: its Linux program, run here and now, and removed when it ends.
 int play(const love::show::Card& card, const std::optional<fs::path>& templateFile) {
     const PlayFolder folder;
@@ -200,6 +231,7 @@ int play(const love::show::Card& card, const std::optional<fs::path>& templateFi
         say("cannot start the show: " + std::string(std::strerror(error)));
         return kFailed;
     }
+    const PassSignalsToShow passing(child);
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return kFailed;
