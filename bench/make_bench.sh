@@ -47,7 +47,7 @@ startup() {
   /usr/bin/time -f %M -o "$work/rss" "$1" >/dev/null 2>&1 &
   program=$!
   "$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null
-  seconds "$started" "$(now)"
+  echo "$(seconds "$started" "$(now)")"
   sleep 15
   kill -TERM "$(pgrep -P "$program")" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
