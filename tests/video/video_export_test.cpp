@@ -19,8 +19,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "tools/card/music_decoder.h"
 #include "tools/ffmpeg/ffmpeg_handles.h"
 #include "tools/video/backdrop.h"
 #include "tools/video/music_track.h"
@@ -216,6 +218,36 @@ std::vector<float> monoSound(const std::string& path) {
         }
     });
     return mono;
+}
+
+struct Match {
+    double correlation = -1;
+    std::int64_t lag = 0;
+};
+
+// The best correlation of stereo 16-bit music with the mono sound from sample `from` on, over
+// shifts of up to `lags` samples either way.
+Match bestMatch(const std::vector<float>& sound, std::int64_t from, const std::vector<std::int16_t>& music,
+                std::int64_t lags) {
+    const auto length = static_cast<std::int64_t>(music.size() / 2);
+    Match best;
+    if (from - lags < 0 || sound.size() < static_cast<std::size_t>(from + length + lags)) {
+        ADD_FAILURE() << "the sound is too short";
+        return best;
+    }
+    for (std::int64_t lag = -lags; lag <= lags; ++lag) {
+        double dot = 0, musicEnergy = 0, soundEnergy = 0;
+        for (std::int64_t i = 0; i < length; ++i) {
+            const double m = (music[2 * i] + music[2 * i + 1]) / 65536.0;
+            const double s = sound[static_cast<std::size_t>(from + i + lag)];
+            dot += m * s;
+            musicEnergy += m * m;
+            soundEnergy += s * s;
+        }
+        const double correlation = dot / std::sqrt(musicEnergy * soundEnergy + 1e-12);
+        if (correlation > best.correlation) best = {correlation, lag};
+    }
+    return best;
 }
 
 // Mean absolute difference per channel, over the pixels of a region (fractions of the size).
@@ -437,25 +469,9 @@ TEST_F(VideoExport, TheSoundIsTheCarriedMusicFromTimeZeroFadingToSilence) {
     ASSERT_GE(sound.size(), static_cast<std::size_t>(kFrom + kLength + kLags));
 
     // The best match of the music's opening with the sound, over small shifts.
-    double bestCorrelation = -1;
-    std::int64_t bestLag = 0;
-    for (std::int64_t lag = -kLags; lag <= kLags; ++lag) {
-        double dot = 0, musicEnergy = 0, soundEnergy = 0;
-        for (std::int64_t i = 0; i < kLength; ++i) {
-            const double m = (pcm[2 * i] + pcm[2 * i + 1]) / 65536.0;
-            const double s = sound[static_cast<std::size_t>(kFrom + i + lag)];
-            dot += m * s;
-            musicEnergy += m * m;
-            soundEnergy += s * s;
-        }
-        const double correlation = dot / std::sqrt(musicEnergy * soundEnergy + 1e-12);
-        if (correlation > bestCorrelation) {
-            bestCorrelation = correlation;
-            bestLag = lag;
-        }
-    }
-    EXPECT_GT(bestCorrelation, 0.95);
-    EXPECT_LE(std::abs(bestLag), 1);
+    const Match match = bestMatch(sound, kFrom, pcm, kLags);
+    EXPECT_GT(match.correlation, 0.95);
+    EXPECT_LE(std::abs(match.lag), 1);
 
     // The last tenth of a second, at the end of the fade, is silent.
     const std::size_t tail = 4410;
@@ -513,6 +529,95 @@ TEST_F(VideoExport, FailuresLeaveNoFileAndAnOldFileStaysAsItWas) {
         std::ifstream in(kept);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << c.said;
     }
+}
+
+// A card: its lines on the frames, its music (a test piece, looped from its start) as the sound,
+// its photo behind the show. One export, at the size and rate of the default one.
+TEST(VideoWithCard, ShowsTheCardsTextsOverItsPhotoAndPlaysItsMusic) {
+    const fs::path here = fs::path(::testing::TempDir()) / ("video_card_" + std::to_string(getpid()));
+    fs::remove_all(here);
+    fs::create_directories(here);
+    const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
+    // Pink noise matches itself only where it lines up, so a correlation tells the music apart.
+    ASSERT_EQ(std::system((ffmpeg + "-f lavfi -i anoisesrc=d=8:c=pink:r=48000:a=0.3:seed=7 -ac 2 '" +
+                           (here / "piece.ogg").string() + "'")
+                              .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system(
+            (ffmpeg + "-f lavfi -i color=c=0x3060C0:s=80x60 -frames:v 1 '" + (here / "us.png").string() + "'").c_str()),
+        0);
+    std::ofstream(here / "love.card") << "music = \"piece.ogg\"\n"
+                                         "music_start = \"0:02\"\n"
+                                         "photo = \"us.png\"\n"
+                                         "[lines]\n"
+                                         "first = [\"小雨，\", \"this heart is yours\"]\n";
+    const std::string card = (here / "love.card").string();
+    capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--card", card, "--png", "12000", (here / "card.png").string()});
+    capture({LOVE_TRACE_TOOL, "--screen", "320x240", "--png", "12000", (here / "default.png").string()});
+    const fs::path video = here / "card.mp4";
+    const ProgramRun run =
+        runProgram({LOVE_VIDEO_TOOL, "--screen", "320x240", "--fps", "10", "--card", card, video.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+
+    // The frame at 12 s: the card's lines, over its photo.
+    std::ifstream photoFile(here / "us.png", std::ios::binary);
+    const std::optional<runtime::Picture> photo =
+        decodeBackdrop(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(photoFile), {}));
+    ASSERT_TRUE(photo);
+    const Pixels behind = stretchToScreen(*photo, {kWidth, kHeight});
+    const std::map<std::int64_t, Pixels> frames = pictures(video.string(), {12 * kFps});
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_LT(plainlyDifferent(frames.at(12 * kFps), boardOverBackdrop(here / "card.png", behind)), 0.01);
+    EXPECT_GT(plainlyDifferent(frames.at(12 * kFps), boardOverBackdrop(here / "default.png", behind)), 0.01);
+
+    // The sound: the piece from 0:02, 6 s long, and the same again once it loops; not the carried music.
+    const std::variant<love::card::MusicPcm, std::string> piece = love::card::decodeMusic(here / "piece.ogg", 2000);
+    ASSERT_TRUE(std::holds_alternative<love::card::MusicPcm>(piece));
+    const std::vector<std::int16_t>& samples = std::get<love::card::MusicPcm>(piece).samples;
+    ASSERT_EQ(samples.size(), 6u * 44100 * 2);
+    const std::vector<float> sound = monoSound(video.string());
+    const std::vector<std::int16_t> opening(samples.begin() + 44100, samples.begin() + 3 * 44100);
+    const Match first = bestMatch(sound, 44100 / 2, opening, 64);
+    EXPECT_GT(first.correlation, 0.9);
+    EXPECT_LE(std::abs(first.lag), 1);
+    EXPECT_GT(bestMatch(sound, 44100 / 2 + 6 * 44100, opening, 64).correlation, 0.9);
+    std::vector<std::int16_t> carried;
+    MusicTrack::carried()->render(44100 / 2, 2 * 44100, carried);
+    EXPECT_LT(bestMatch(sound, 44100 / 2, carried, 64).correlation, 0.2);
+    fs::remove_all(here);
+}
+
+// A card that is refused, or whose files are, leaves no video; each says where in the card.
+TEST(VideoWithCard, ABadCardOrItsBadFilesLeaveNoVideo) {
+    const fs::path here = fs::path(::testing::TempDir()) / ("video_bad_card_" + std::to_string(getpid()));
+    fs::remove_all(here);
+    fs::create_directories(here);
+    std::ofstream(here / "notes.mp3") << "words, not sound\n";
+    std::ofstream(here / "words.png") << "words, not a picture\n";
+    struct Case {
+        std::string card;
+        std::string said;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"music = \"gone.mp3\"\n", "bad.card:1:9: music: 'gone.mp3' is not a file"},
+             {"music = \"notes.mp3\"\n",
+              "bad.card:1:9: music: '" + (here / "notes.mp3").string() + "' is not music that can be read"},
+             {"photo = \"words.png\"\n", "bad.card:1:9: photo: "},
+             {"[lines]\nlast = [\"❤\"]\n", "bad.card:2:10: lines.last[1]: '❤' (U+2764) cannot be written in GBK"},
+             {"[lines]\nsecond = [\"a\", \"b\", \"c\"]\n", "lines.second: the second block writes at most 2 lines"},
+         }) {
+        std::ofstream(here / "bad.card") << c.card;
+        const ProgramRun run = runProgram({LOVE_VIDEO_TOOL, "--screen", "64x48", "--card", (here / "bad.card").string(),
+                                           (here / "out.mp4").string()});
+        EXPECT_EQ(run.exitCode, 2) << c.card << run.stderrText;
+        EXPECT_THAT(run.stderrText, HasSubstr(c.said));
+        EXPECT_FALSE(fs::exists(here / "out.mp4")) << c.card;
+        std::vector<std::string> temporary;
+        for (const auto& entry : fs::directory_iterator(here)) temporary.push_back(entry.path().filename().string());
+        EXPECT_THAT(temporary, ::testing::UnorderedElementsAre("notes.mp3", "words.png", "bad.card")) << c.card;
+    }
+    fs::remove_all(here);
 }
 
 TEST_F(VideoExport, HelpAndVersion) {

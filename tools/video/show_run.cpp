@@ -16,7 +16,7 @@ ShowRunResult runShow(const ShowRunSettings& settings, FramePainter* painter, Fr
     ShowRunResult result;
     int exitCode = 0;
     try {
-        exitCode = platform::headless::runToExit([&] { show::runProgram(platform, &recorder); });
+        exitCode = platform::headless::runToExit([&] { show::runProgram(platform, &recorder, settings.card); });
     } catch (const platform::headless::Stalled& stalled) {
         result.problem = "the show stopped making progress at " + std::to_string(stalled.atMs) + " ms";
         return result;

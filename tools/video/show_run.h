@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "show/card.h"
 #include "tools/video/frame_painter.h"
 #include "tools/video/frame_sink.h"
 
@@ -14,6 +15,7 @@ struct ShowRunSettings {
     std::int32_t height = 1080;
     std::int32_t fps = 30;
     std::uint32_t startTick = 0;
+    show::Card card = show::defaultCard();  // whose texts the show writes
 };
 
 struct ShowRunResult {

@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "show/card.h"
+#include "tools/card/card_messages.h"
+#include "tools/card/music_decoder.h"
 #include "tools/video/backdrop.h"
 #include "tools/video/encoder_thread.h"
 #include "tools/video/frame_painter.h"
@@ -29,13 +32,54 @@ using namespace love::video;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+constexpr const char* kTool = "love-show-video";
+
 int say(int exitCode, const std::string& message) {
-    std::fprintf(stderr, "love-show-video: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
     return exitCode;
 }
 
+// What a card brings to the video: its texts, its music as a wave file, its photo.
+struct CardMedia {
+    love::show::Card card = love::show::defaultCard();
+    std::vector<std::uint8_t> musicWave;  // empty: the carried music
+    std::optional<love::runtime::Picture> photo;
+};
+
+// Reads the card and its files; the message says what is wrong and where the card names it.
+std::variant<CardMedia, std::string> readCardMedia(const std::string& path) {
+    const std::optional<love::card::CardFile> file = love::card::readCardSaying(path, kTool, stderr);
+    if (!file) return std::string();  // its findings are said already
+    CardMedia media;
+    media.card.texts = file->texts;
+    auto at = [](const love::card::CardPlace& place, const std::string& problem) {
+        return love::card::CardFinding{place, problem}.text();
+    };
+    if (file->music) {
+        std::variant<love::card::MusicPcm, std::string> music =
+            love::card::decodeMusic(*file->music, file->musicStartMs);
+        if (const std::string* problem = std::get_if<std::string>(&music)) return at(file->musicPlace, *problem);
+        media.musicWave = love::card::waveFileOf(std::get<love::card::MusicPcm>(music));
+    }
+    if (file->photo) {
+        std::variant<love::runtime::Picture, std::string> loaded = loadBackdropFile(file->photo->string());
+        if (const std::string* problem = std::get_if<std::string>(&loaded)) return at(file->photoPlace, *problem);
+        media.photo = std::move(std::get<love::runtime::Picture>(loaded));
+    }
+    return media;
+}
+
 int exportVideo(const Options& options) {
-    // The picture behind the show, before any file is made: a bad one is a bad value.
+    // The card and the picture behind the show, before any file is made: bad ones are bad values.
+    CardMedia media;
+    if (options.card) {
+        std::variant<CardMedia, std::string> read = readCardMedia(*options.card);
+        if (const std::string* problem = std::get_if<std::string>(&read)) {
+            if (!problem->empty()) say(love::card::kExitBadCard, *problem);
+            return love::card::kExitBadCard;
+        }
+        media = std::move(std::get<CardMedia>(read));
+    }
     std::optional<love::runtime::Picture> picture;
     if (options.background) {
         std::variant<love::runtime::Picture, std::string> loaded = loadBackdropFile(*options.background);
@@ -43,6 +87,8 @@ int exportVideo(const Options& options) {
             return say(kExitUsage, "--background: " + *problem);
         }
         picture = std::move(std::get<love::runtime::Picture>(loaded));
+    } else if (media.photo) {
+        picture = std::move(media.photo);
     } else {
         picture = carriedPhotograph();
         if (!picture) return say(kExitFailed, "the carried photograph does not decode");
@@ -51,7 +97,7 @@ int exportVideo(const Options& options) {
     FramePainter painter(screen, stretchToScreen(*picture, screen));
     picture.reset();
 
-    const ShowRunSettings run{options.width, options.height, options.fps, options.startTick};
+    const ShowRunSettings run{options.width, options.height, options.fps, options.startTick, media.card};
     const VideoFormat format{options.width, options.height, options.fps, options.container};
     const auto started = std::chrono::steady_clock::now();
 
@@ -66,8 +112,9 @@ int exportVideo(const Options& options) {
     std::string error;
     const std::unique_ptr<OutputFile> file = OutputFile::create(options.output, error);
     if (!file) return say(kExitFailed, error);
-    std::unique_ptr<MediaWriter> writer =
-        MediaWriter::open(file->temporaryPath(), format, MusicTrack::carried(), error);
+    std::unique_ptr<MediaWriter> writer = MediaWriter::open(
+        file->temporaryPath(), format,
+        media.musicWave.empty() ? MusicTrack::carried() : MusicTrack::fromWave(media.musicWave), error);
     if (!writer) return say(kExitFailed, "cannot write '" + options.output + "': " + error);
 
     ShowRunResult result;

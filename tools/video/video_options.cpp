@@ -116,6 +116,11 @@ std::variant<Command, UsageError> parseCommandLine(std::span<const std::string_v
             if (!file) return UsageError{"--background needs a file"};
             if (file->empty()) return UsageError{"--background: the file name is empty"};
             options.background = std::string(*file);
+        } else if (name == "--card") {
+            const std::optional<std::string_view> file = takeValue();
+            if (!file) return UsageError{"--card needs a file"};
+            if (file->empty()) return UsageError{"--card: the file name is empty"};
+            options.card = std::string(*file);
         } else {
             return UsageError{"unknown option " + quoted(argument)};
         }

@@ -16,7 +16,8 @@ struct Options {
     std::int32_t width = 1920;
     std::int32_t height = 1080;
     std::int32_t fps = 30;
-    std::optional<std::string> background;  // a picture file; none: the carried photograph
+    std::optional<std::string> background;  // a picture file; none: the card's photo, else the carried one
+    std::optional<std::string> card;        // a card file: its texts, music and photo
     std::uint32_t startTick = 0;
     std::string output;
     Container container = Container::Mp4;
@@ -50,8 +51,10 @@ inline constexpr std::string_view kUsage =
     "  --screen WxH       the screen size, both even, 2 to 8192 (default 1920x1080)\n"
     "  --fps N            frames per second, 1 to 120 (default 30)\n"
     "  --background FILE  the picture seen through the show's white parts, stretched to the\n"
-    "                     screen: GIF, JPEG, BMP, ICO, CUR, PCX or PNG (default: the carried\n"
-    "                     photograph)\n"
+    "                     screen: GIF, JPEG, BMP, ICO, CUR, PCX or PNG (default: the card's\n"
+    "                     photo, else the carried photograph)\n"
+    "  --card CARD        the show with this card's texts and music, and its photo as the\n"
+    "                     default background\n"
     "  --tick N           the system tick count when the program starts, 0 to 4294967295\n"
     "                     (default 0); it decides where the random roses fall\n"
     "  --help             this text\n"
