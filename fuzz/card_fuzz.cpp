@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(texts.blocks[block].size() <= love::show::kBlockLineCounts[block]);
         for (const std::string& line : texts.blocks[block]) checkWritable(line);
     }
-    for (const std::string* question : {&texts.ask, &texts.askAgain, &texts.sad, &texts.sadAgain, &texts.happy,
-                                        &texts.title, &texts.titleAgain}) {
+    for (const std::string* question :
+         {&texts.ask, &texts.askAgain, &texts.sad, &texts.sadAgain, &texts.happy, &texts.title, &texts.titleAgain}) {
         checkWritable(*question);
     }
     return 0;

@@ -33,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!options.output.empty());
     FUZZ_CHECK(video::containerOf(options.output) == options.container);
     FUZZ_CHECK(!options.background || !options.background->empty());
+    FUZZ_CHECK(!options.card || !options.card->empty());
     return 0;
 }

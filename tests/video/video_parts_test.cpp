@@ -61,6 +61,24 @@ TEST(VideoOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(std::get<Command>(dashed).options.output, "-odd.mp4");
 }
 
+TEST(VideoOptions, ACardIsAFileOrNothing) {
+    const auto none = parse({"show.mp4"});
+    ASSERT_TRUE(std::holds_alternative<Command>(none));
+    EXPECT_FALSE(std::get<Command>(none).options.card.has_value());
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--card", "our/love.card", "show.mp4"}, {"--card=our/love.card", "show.mp4"}}) {
+        const auto parsed = parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<Command>(parsed));
+        EXPECT_EQ(std::get<Command>(parsed).options.card, "our/love.card");
+    }
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--card", "", "show.mp4"}, {"show.mp4", "--card"}}) {
+        const auto parsed = parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
+        EXPECT_THAT(std::get<UsageError>(parsed).message, HasSubstr("--card"));
+    }
+}
+
 TEST(VideoOptions, HelpAndVersionWinOverTheRest) {
     const auto help = parse({"--fps", "10", "--help", "--nonsense"});
     ASSERT_TRUE(std::holds_alternative<Command>(help));
