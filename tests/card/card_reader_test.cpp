@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns count characters, not bytes, before the string too.
         BadCard{"NotInGbkAfterChinese", "[lines]\nfirst = [\"亲爱\", \"😀\"]\n",
                 "my.card:2:17: lines.first[2]: '😀' (U+1F600) cannot be written in GBK, the show's code page"},
+        // As Windows editors save: a byte-order mark and CR LF line ends.
+        BadCard{"ByteOrderMark",
+                "\xEF\xBB\xBF"
+                "questions.ask = \"x😀\"\r\n",
+                "my.card:1:19: questions.ask: '😀' (U+1F600) cannot be written in GBK, the show's code page"},
+        BadCard{"CrLf",
+                "\xEF\xBB\xBF"
+                "[lines]\r\n\r\nlast = [\"ab😀\"]\r\n",
+                "my.card:3:12: lines.last[1]: '😀' (U+1F600) cannot be written in GBK, the show's code page"},
         // Written as an escape: the string's start is the place.
         BadCard{"EscapedNotInGbk", "[questions]\nask = \"\\U0001F600\"\n",
                 "my.card:2:7: questions.ask: '😀' (U+1F600) cannot be written in GBK, the show's code page"},

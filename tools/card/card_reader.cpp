@@ -130,7 +130,8 @@ std::string characterName(char32_t c) {
 class SourceText {
 public:
     explicit SourceText(std::string_view text) : text_(text) {
-        lineStarts_.push_back(0);
+        // toml++ counts columns after a byte-order mark, as an editor shows them.
+        lineStarts_.push_back(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n') lineStarts_.push_back(i + 1);
         }
