@@ -94,6 +94,7 @@ struct BadCard {
     const char* name;
     std::string text;
     std::string message;  // the whole first error, as printed
+    friend void PrintTo(const BadCard& card, std::ostream* out) { *out << card.name; }
 };
 
 class BadCards : public CardFolder, public ::testing::WithParamInterface<BadCard> {};

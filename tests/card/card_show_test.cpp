@@ -26,6 +26,7 @@ struct Flow {
     const char* name;
     std::vector<int> answers;
     std::vector<Box> boxes;
+    friend void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
 };
 
 love::show::Card questionsCard() {
