@@ -1,12 +1,14 @@
 // A card's texts in the running program: the closing questions ask and answer with them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "show/card.h"
 #include "show/program.h"
+#include "show/show_script.h"
 #include "tools/card/card_reader.h"
 
 namespace {
@@ -82,6 +84,23 @@ TEST(CardOfARun, EndsWithTheRun) {
     platform.scriptMessageBoxAnswers({kIdNo, kIdOk});
     love::platform::headless::runToExit([&] { love::show::runProgram(platform, nullptr, card); });
     EXPECT_EQ(&love::show::currentCard(), &love::show::defaultCard());
+}
+
+// The x the width check measures from is where the script writes: the first block's and the
+// closing block's starts as the trace shows them, the second and last continuing them.
+TEST(BlockLeft, IsWhereTheScriptWrites) {
+    using love::show::TextBlock;
+    struct Case {
+        std::int32_t screenWidth;
+        std::array<std::int32_t, love::show::kTextBlockCount> lefts;
+    };
+    for (const Case& c : {Case{1920, {724, 724, 524, 624, 624}}, Case{1024, {262, 262, 62, 162, 162}},
+                          Case{500, {-2, -2, -202, -102, -102}}}) {
+        for (std::size_t block = 0; block < love::show::kTextBlockCount; ++block) {
+            EXPECT_EQ(love::show::blockLeft(static_cast<TextBlock>(block), c.screenWidth), c.lefts[block])
+                << c.screenWidth << " block " << block;
+        }
+    }
 }
 
 }  // namespace
