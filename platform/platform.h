@@ -227,6 +227,10 @@ public:
     virtual std::uint32_t tickCount() const = 0;  // milliseconds since the system started, wrapping
     virtual void sleep(std::uint32_t milliseconds) = 0;
     virtual std::string programFolder() const = 0;
+    // What follows the executable image in the program's own file: a card that love-show-make
+    // appended. At most the last `limit` bytes of it; empty when nothing follows the image or the
+    // file cannot be read.
+    virtual std::vector<std::uint8_t> appendedData(std::size_t limit) const = 0;
     virtual void setWorkingDirectory(const std::string& folder) = 0;
     // Ends the process with this exit code. Every thread the program started has ended by now.
     [[noreturn]] virtual void terminate(int exitCode) = 0;

@@ -10,5 +10,5 @@ int main() {
         std::fputs("love-show: no usable display\n", stderr);
         return 1;
     }
-    love::show::runProgram(*platform);
+    love::show::runCarriedProgram(*platform);
 }

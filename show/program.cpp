@@ -1,8 +1,13 @@
 #include "show/program.h"
 
 #include <array>
+#include <string>
+#include <variant>
+#include <vector>
 
+#include "runtime/error_report.h"
 #include "runtime/runtime.h"
+#include "show/card_payload.h"
 #include "show/closing_questions.h"
 #include "show/globals.h"
 #include "show/heart_outlines.h"
@@ -62,8 +67,39 @@ runtime::ProgramDeclarations programDeclarations() {
 void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace, const Card& card) {
     const CurrentCardBinding cardBinding(card);
     const MediaPlatformBinding binding(platform);
-    runtime::Runtime process(platform, programDeclarations(), &windows::mediaServices(), trace);
+    runtime::ProgramDeclarations declarations = programDeclarations();
+    // A card with music of its own plays it in the show window instead of the program's.
+    std::vector<runtime::WindowDescription> withCardMusic;
+    if (!card.music.empty()) {
+        withCardMusic = windows::windowDescriptions(card.music);
+        declarations.windows = withCardMusic;
+    }
+    runtime::Runtime process(platform, declarations, &windows::mediaServices(), trace);
     process.runProcess(&entryRoutine);
+}
+
+namespace {
+
+// Why the carried card is refused; the entry routine of a run that only reports it reads it.
+std::string carriedCardFault;
+
+int reportCarriedCardFault() {
+    runtime::initialiseRuntime();
+    runtime::raiseErrorReport(0, carriedCardFault);
+}
+
+}  // namespace
+
+void runCarriedProgram(platform::Platform& platform, runtime::DrawingTrace* trace) {
+    CarriedCard carried = unpackCard(platform.appendedData(kMaxPayload));
+    if (const Card* card = std::get_if<Card>(&carried)) runProgram(platform, trace, *card);
+    if (const PayloadFault* fault = std::get_if<PayloadFault>(&carried)) {
+        carriedCardFault = fault->message;
+        const MediaPlatformBinding binding(platform);
+        runtime::Runtime process(platform, programDeclarations(), &windows::mediaServices(), trace);
+        process.runProcess(&reportCarriedCardFault);
+    }
+    runProgram(platform, trace);
 }
 
 int entryRoutine() {

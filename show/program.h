@@ -16,6 +16,11 @@ namespace love::show {
 [[noreturn]] void runProgram(platform::Platform& platform, runtime::DrawingTrace* trace = nullptr,
                              const Card& card = defaultCard());
 
+// The program as its file carries it: the show with the card appended to the program (see
+// card_payload.h), the default show without one, and for a card that was cut short or damaged
+// the runtime error report saying so. Does not return.
+[[noreturn]] void runCarriedProgram(platform::Platform& platform, runtime::DrawingTrace* trace = nullptr);
+
 // The descriptions, handlers, platform functions and icon the program brings to its runtime.
 runtime::ProgramDeclarations programDeclarations();
 

@@ -94,6 +94,12 @@ std::span<const WindowDescription> windowDescriptions() {
     return descriptions;
 }
 
+std::vector<WindowDescription> windowDescriptions(std::span<const std::uint8_t> showMusic) {
+    std::vector<WindowDescription> descriptions = buildDescriptions();
+    descriptions[static_cast<std::size_t>(kShowWindow)].units[runtime::kWindowUnit].window.backgroundMusic = showMusic;
+    return descriptions;
+}
+
 runtime::DrawPanelProperties showBoardProperties() {
     runtime::DrawPanelProperties p;
     p.border = 0;

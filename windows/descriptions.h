@@ -1,7 +1,9 @@
 // The program's three window descriptions, and the ids by which they name the program's handlers.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "runtime/window_description.h"
 
@@ -26,6 +28,8 @@ enum HandlerIds : runtime::HandlerId {
 
 // In registry order: the start window, the show window, the photo window.
 std::span<const runtime::WindowDescription> windowDescriptions();
+// The same with other background music for the show window (a card's), which must outlive them.
+std::vector<runtime::WindowDescription> windowDescriptions(std::span<const std::uint8_t> showMusic);
 
 // The board's stored properties (the show window's 画板1).
 runtime::DrawPanelProperties showBoardProperties();

@@ -5,6 +5,7 @@
 
 #include "windows/background_picture.h"
 #include "windows/music_player.h"
+#include "windows/vorbis_stream.h"
 
 namespace love::windows {
 
@@ -21,9 +22,12 @@ public:
 
     void startMusic(platform::NativeHandle, std::span<const std::uint8_t> music, std::int32_t playCount) override {
         if (platform_ == nullptr || music.empty() || (playCount != 0 && playCount != 1)) return;
-        // Other sound formats are not played.
-        if (!isWaveFile(music)) return;
-        musicPlayers().start(music, playCount == 0, audioAccessOf(*platform_));
+        // A card's music comes as Ogg Vorbis; other sound formats are not played.
+        if (isWaveFile(music)) {
+            musicPlayers().start(music, playCount == 0, audioAccessOf(*platform_));
+        } else if (isOggFile(music)) {
+            musicPlayers().startVorbis(music, playCount == 0, audioAccessOf(*platform_));
+        }
     }
 
     // Any window's destruction stops every player: the program has one piece of music.

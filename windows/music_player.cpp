@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "windows/vorbis_stream.h"
+
 namespace love::windows {
 
 namespace {
@@ -101,11 +103,52 @@ std::optional<WaveChunks> findWaveChunks(std::span<const std::uint8_t> wave) {
     return WaveChunks{*format, *samples};
 }
 
+// Where a player's samples come from, read only on its playback thread.
+class MusicPlayerList::SampleSource {
+public:
+    virtual ~SampleSource() = default;
+    // Fills the front of `into` with the next samples; the bytes filled, 0 at the end.
+    virtual std::size_t fill(std::span<std::uint8_t> into) = 0;
+    virtual void rewind() = 0;
+};
+
+namespace {
+
+// A private copy of a wave file's samples.
+class PcmSamples final : public MusicPlayerList::SampleSource {
+public:
+    explicit PcmSamples(std::span<const std::uint8_t> samples) : samples_(samples.begin(), samples.end()) {}
+    std::size_t fill(std::span<std::uint8_t> into) override {
+        const std::size_t n = std::min(into.size(), samples_.size() - position_);
+        std::memcpy(into.data(), samples_.data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    void rewind() override { position_ = 0; }
+
+private:
+    std::vector<std::uint8_t> samples_;
+    std::size_t position_ = 0;  // sample bytes already handed out
+};
+
+// Samples decoded from Ogg Vorbis as they are needed.
+class VorbisSamples final : public MusicPlayerList::SampleSource {
+public:
+    explicit VorbisSamples(std::unique_ptr<VorbisStream> stream) : stream_(std::move(stream)) {}
+    std::size_t fill(std::span<std::uint8_t> into) override { return stream_->read(into); }
+    void rewind() override { stream_->rewind(); }
+
+private:
+    std::unique_ptr<VorbisStream> stream_;
+};
+
+}  // namespace
+
 class MusicPlayerList::Player {
 public:
-    Player(MusicPlayerList& list, std::span<const std::uint8_t> samples, bool loop)
+    Player(MusicPlayerList& list, std::unique_ptr<SampleSource> source, bool loop)
         : list_(list),
-          samples_(samples.begin(), samples.end()),
+          source_(std::move(source)),
           ring_(bufferCount * bufferBytes),
           loop_(loop),
           signals_(bufferCount, bufferCount) {
@@ -168,11 +211,9 @@ private:
             if (freeCount() < 1) continue;
             platform::AudioBuffer& header = headers_[next_];
             unprepare(header);
-            const std::size_t n = std::min(bufferBytes, samples_.size() - position_);
+            const std::size_t n = source_->fill({header.data, bufferBytes});
             if (n > 0) {
-                std::memcpy(header.data, samples_.data() + position_, n);
                 header.length = static_cast<std::uint32_t>(n);
-                position_ += n;
                 // Counted as taken before it is written: the device may hand it back at once.
                 {
                     std::lock_guard lock(freeMutex_);
@@ -189,7 +230,7 @@ private:
                 unprepareAll();
                 break;
             }
-            position_ = 0;
+            source_->rewind();
             next_ = 0;
             {
                 std::lock_guard lock(freeMutex_);
@@ -203,17 +244,16 @@ private:
     void cleanUp() {
         list_.retire(*this);
         device_.reset();  // no callback arrives after this
-        samples_ = {};
+        source_.reset();
         ring_ = {};
     }
 
     MusicPlayerList& list_;
-    std::vector<std::uint8_t> samples_;
+    std::unique_ptr<SampleSource> source_;
     std::vector<std::uint8_t> ring_;
     std::array<platform::AudioBuffer, bufferCount> headers_{};
     const bool loop_;
-    std::size_t position_ = 0;  // sample bytes already queued
-    std::size_t next_ = 0;      // the buffer to fill next
+    std::size_t next_ = 0;  // the buffer to fill next
     std::mutex freeMutex_;
     std::size_t freeCount_ = bufferCount;
     PlaybackSignals signals_;
@@ -229,11 +269,36 @@ MusicPlayerList::~MusicPlayerList() { stopAll(true); }
 bool MusicPlayerList::start(std::span<const std::uint8_t> wave, bool loop, const AudioAccess& audio) {
     const std::optional<WaveChunks> chunks = findWaveChunks(wave);
     if (!chunks) return false;
+    std::unique_ptr<SampleSource> samples;
+    try {
+        samples = std::make_unique<PcmSamples>(chunks->samples);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return launch(std::move(samples), chunks->format, loop, audio);
+}
+
+bool MusicPlayerList::startVorbis(std::span<const std::uint8_t> ogg, bool loop, const AudioAccess& audio) {
+    std::unique_ptr<SampleSource> samples;
+    std::vector<std::uint8_t> format;
+    try {
+        std::unique_ptr<VorbisStream> stream = VorbisStream::open(ogg);
+        if (!stream) return false;
+        format = pcmFormat(stream->channels(), stream->sampleRate());
+        samples = std::make_unique<VorbisSamples>(std::move(stream));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return launch(std::move(samples), format, loop, audio);
+}
+
+bool MusicPlayerList::launch(std::unique_ptr<SampleSource> source, std::span<const std::uint8_t> format, bool loop,
+                             const AudioAccess& audio) {
     joinRetired();
     std::shared_ptr<Player> player;
     try {
-        player = std::make_shared<Player>(*this, chunks->samples, loop);
-        player->openDevice(audio, chunks->format);
+        player = std::make_shared<Player>(*this, std::move(source), loop);
+        player->openDevice(audio, format);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -1,4 +1,5 @@
-// Background music: streams the samples of a PCM wave file to the audio output in a ring of 20
+// Background music: streams the samples of a PCM wave file (or of an Ogg Vorbis stream, decoded
+// as it goes) to the audio output in a ring of 20
 // buffers on a playback thread of its own, looping or once, until it is told to stop or the
 // device stops making progress.
 //
@@ -54,13 +55,21 @@ public:
     // samples cannot be copied. A device that is missing or does not open is not an error: the
     // player then runs without sound and ends by the give-up time.
     bool start(std::span<const std::uint8_t> wave, bool loop, const AudioAccess& audio);
+    // The same for an Ogg Vorbis stream, decoded on the playback thread a buffer at a time; false
+    // when it does not open as VorbisStream::open says.
+    bool startVorbis(std::span<const std::uint8_t> ogg, bool loop, const AudioAccess& audio);
     // Signals every running player to stop; with wait, returns once each of their threads ended.
     void stopAll(bool wait);
     std::size_t running() const;
 
+    class SampleSource;  // where a player's samples come from
+
 private:
     class Player;
     friend class Player;
+
+    bool launch(std::unique_ptr<SampleSource> source, std::span<const std::uint8_t> format, bool loop,
+                const AudioAccess& audio);
 
     void retire(Player& player);  // called by a player's own thread as it ends
     void joinRetired();

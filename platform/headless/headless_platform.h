@@ -23,6 +23,7 @@
 // never reused.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/emulated/emulated_libraries.h"
@@ -122,6 +124,8 @@ public:
     std::size_t librariesLoaded() const { return libraries_.loadedCount(); }
     bool timerRunning(NativeHandle window, std::uint32_t timerId) const;
     const std::string& workingDirectory() const { return workingDirectory_; }
+    // What the program finds appended to its file (a card); none by default.
+    void setAppendedData(std::vector<std::uint8_t> bytes) { appended_ = std::move(bytes); }
 
     // --- Platform ---
     void setEventSink(EventSink* sink) override { sink_ = sink; }
@@ -153,6 +157,10 @@ public:
     std::uint32_t tickCount() const override { return startTick_ + static_cast<std::uint32_t>(nowMs_); }
     void sleep(std::uint32_t milliseconds) override { nowMs_ += milliseconds; }
     std::string programFolder() const override { return "/headless/bin"; }
+    std::vector<std::uint8_t> appendedData(std::size_t limit) const override {
+        const std::size_t count = std::min(limit, appended_.size());
+        return {appended_.end() - static_cast<std::ptrdiff_t>(count), appended_.end()};
+    }
     void setWorkingDirectory(const std::string& folder) override { workingDirectory_ = folder; }
     [[noreturn]] void terminate(int exitCode) override;
     LibraryHandle loadLibrary(std::string_view name) override { return libraries_.loadLibrary(name); }
@@ -226,6 +234,7 @@ private:
     std::vector<MessageBoxRecord> boxes_;
     std::vector<Presentation> presentations_;
     std::string workingDirectory_;
+    std::vector<std::uint8_t> appended_;
 };
 
 }  // namespace love::platform::headless

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+
+#include "platform/image/executable_image.h"
 
 namespace love::platform::posix {
 
@@ -85,6 +88,44 @@ std::string PosixPlatform::programFolder() const {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::filesystem::current_path(error).string();
     return program.parent_path().string();
+}
+
+namespace {
+
+// A file opened for reading, closed when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> PosixPlatform::appendedData(std::size_t limit) const {
+    const ReadOnlyFile program("/proc/self/exe");
+    struct stat status {};
+    if (program.fd() < 0 || ::fstat(program.fd(), &status) != 0 || status.st_size <= 0) return {};
+    const image::ReadAt read = [&program](std::uint64_t offset, std::span<std::uint8_t> into) {
+        std::size_t done = 0;
+        while (done < into.size()) {
+            const ssize_t got =
+                ::pread(program.fd(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+    return image::appendedData(read, static_cast<std::uint64_t>(status.st_size), limit);
 }
 
 void PosixPlatform::setWorkingDirectory(const std::string& folder) {

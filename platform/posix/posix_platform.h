@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -42,10 +43,11 @@ int pollMilliseconds(std::chrono::steady_clock::duration left);
 
 class PosixPlatform : public Platform {
 public:
-    std::uint32_t tickCount() const override;                      // CLOCK_MONOTONIC
-    std::string programFolder() const override;                    // of /proc/self/exe
-    void setWorkingDirectory(const std::string& folder) override;  // chdir
-    [[noreturn]] void terminate(int exitCode) override;            // _exit, after flushing stdio
+    std::uint32_t tickCount() const override;                                  // CLOCK_MONOTONIC
+    std::string programFolder() const override;                                // of /proc/self/exe
+    std::vector<std::uint8_t> appendedData(std::size_t limit) const override;  // of /proc/self/exe
+    void setWorkingDirectory(const std::string& folder) override;              // chdir
+    [[noreturn]] void terminate(int exitCode) override;                        // _exit, after flushing stdio
 
 protected:
     PosixPlatform() = default;

@@ -1,9 +1,11 @@
 // The backend object: surface class, screen, message boxes, clock, process, text and audio.
 #include "platform/win32/win32_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/host_text.h"
+#include "platform/image/executable_image.h"
 #include "platform/win32/gbk_codec.h"
 #include "platform/win32/wave_out_audio.h"
 
@@ -41,17 +43,69 @@ std::uint32_t Win32Platform::tickCount() const { return GetTickCount(); }
 
 void Win32Platform::sleep(std::uint32_t milliseconds) { Sleep(milliseconds); }
 
-std::string Win32Platform::programFolder() const {
+namespace {
+
+std::wstring programPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+// A file opened for reading, closed when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~ReadOnlyFile() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    HANDLE handle() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> Win32Platform::appendedData(std::size_t limit) const {
+    const std::wstring path = programPath();
+    if (path.empty()) return {};
+    const ReadOnlyFile program(path);
+    LARGE_INTEGER size{};
+    if (program.handle() == INVALID_HANDLE_VALUE || !GetFileSizeEx(program.handle(), &size) || size.QuadPart <= 0) {
+        return {};
+    }
+    const image::ReadAt read = [&program](std::uint64_t offset, std::span<std::uint8_t> into) {
+        std::size_t done = 0;
+        while (done < into.size()) {
+            OVERLAPPED at{};
+            const std::uint64_t position = offset + done;
+            at.Offset = static_cast<DWORD>(position);
+            at.OffsetHigh = static_cast<DWORD>(position >> 32);
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 20));
+            DWORD got = 0;
+            if (!ReadFile(program.handle(), into.data() + done, want, &got, &at) || got == 0) return false;
+            done += got;
+        }
+        return true;
+    };
+    return image::appendedData(read, static_cast<std::uint64_t>(size.QuadPart), limit);
+}
+
+std::string Win32Platform::programFolder() const {
+    std::wstring path = programPath();
+    if (path.empty()) return {};
     const std::size_t slash = path.find_last_of(L"\\/");
     if (slash != std::wstring::npos) path.resize(slash);
     return narrowToGbk(path);

@@ -90,6 +90,7 @@ public:
     std::uint32_t tickCount() const override;
     void sleep(std::uint32_t milliseconds) override;
     std::string programFolder() const override;
+    std::vector<std::uint8_t> appendedData(std::size_t limit) const override;
     void setWorkingDirectory(const std::string& folder) override;
     [[noreturn]] void terminate(int exitCode) override;
 

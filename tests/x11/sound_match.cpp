@@ -1,6 +1,7 @@
-// sound_match RECORDING.wav (or --format: the music's rate and channels): does the recording (16-bit PCM, the music's
-// rate and channels) hold the show music's first samples, at some lag? Prints the best normalised correlation and lag;
-// exit code 0 when it is above 0.9.
+// sound_match [--music MUSIC.wav] RECORDING.wav (or --format: the music's rate and channels): does the recording
+// (16-bit PCM, the music's rate and channels) hold the music's first samples, at some lag? The music is the show's own
+// unless MUSIC.wav (a card's) is named. Prints the best normalised correlation and lag; exit code 0 when it is above
+// 0.9.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -56,21 +57,30 @@ std::optional<Pcm> parse(std::span<const std::uint8_t> bytes) {
     return pcm;
 }
 
+std::vector<std::uint8_t> fileBytes(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::uint8_t> musicBytes(love::windows::showMusicWav().begin(), love::windows::showMusicWav().end());
+    if (argc == 4 && std::strcmp(argv[1], "--music") == 0) {
+        musicBytes = fileBytes(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) return 2;
     if (std::strcmp(argv[1], "--format") == 0) {  // the music's rate and channels, for the recorder
-        const auto music = parse(love::windows::showMusicWav());
+        const auto music = parse(musicBytes);
         if (!music) return 2;
         std::printf("%u %u\n", music->rate, music->channels);
         return 0;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    const std::vector<std::uint8_t> recordedBytes((std::istreambuf_iterator<char>(file)),
-                                                  std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> recordedBytes = fileBytes(argv[1]);
     const auto recorded = parse(recordedBytes);
-    const auto music = parse(love::windows::showMusicWav());
+    const auto music = parse(musicBytes);
     if (!recorded || !music) {
         std::fprintf(stderr, "sound_match: unreadable recording or music\n");
         return 2;

@@ -4,16 +4,8 @@
 #   sound_reaches_server.sh LOVE_SHOW SOUND_MATCH PROBE
 show=$1 match=$2 probe=$3
 source "$(dirname "$0")/x11_test_lib.sh"
-need pulseaudio
-need pactl
-need parec
 start_display
-export HOME="$work/home" PULSE_RUNTIME_PATH="$work/pulse"
-mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
-pulseaudio -D --exit-idle-time=-1 --disallow-exit -n --load="module-null-sink sink_name=cap" \
-    --load=module-native-protocol-unix >"$work/pulse.log" 2>&1 || skip "the sound server does not start here"
-wait_until 10 pactl info || skip "the sound server does not answer"
-pactl set-default-sink cap
+start_sound_server
 # The carried music's format, so the recording needs no conversion.
 read -r rate channels < <("$match" --format 2>/dev/null || echo "44100 2")
 parec -d cap.monitor --file-format=wav --format=s16le --rate="$rate" --channels="$channels" --latency-msec=20 "$work/recorded.wav" &

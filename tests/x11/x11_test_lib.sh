@@ -63,3 +63,17 @@ start_desktop() {
         ;;
     esac
 }
+
+# start_sound_server: the test's own PulseAudio daemon, whose default sink is a null sink "cap"
+# (record it from cap.monitor). Skips where no sound server can run.
+start_sound_server() {
+    need pulseaudio
+    need pactl
+    need parec
+    export HOME="$work/home" PULSE_RUNTIME_PATH="$work/pulse"
+    mkdir -p "$HOME" "$PULSE_RUNTIME_PATH"
+    pulseaudio -D --exit-idle-time=-1 --disallow-exit -n --load="module-null-sink sink_name=cap" \
+        --load=module-native-protocol-unix >"$work/pulse.log" 2>&1 || skip "the sound server does not start here"
+    wait_until 10 pactl info || skip "the sound server does not answer"
+    pactl set-default-sink cap
+}
