@@ -9,6 +9,7 @@
 namespace love::platform::wayland {
 
 bool WaylandPlatform::waitAndDispatch() {
+    bool socketRead = false;
     for (;;) {
         endOnSignal(sink_);
         const auto posted = queue_.takePosted(sink_);
@@ -19,6 +20,14 @@ bool WaylandPlatform::waitAndDispatch() {
             if (find(message.window) != nullptr && sink_ != nullptr)
                 sink_->closeRequested(message.window, message.cause);
             return true;
+        }
+        if (!socketRead) {
+            // Input still unread in the socket counts as waiting too: a key that came while the
+            // program was busy goes before a tick that fell due meanwhile (Esc before the show's
+            // first tick, when mapping the windows took most of its 200 ms).
+            socketRead = true;
+            pump(0);
+            continue;
         }
         if (queue_.takeDueTimer(sink_)) return true;
         pump(queue_.millisecondsToNextTimer());

@@ -1,7 +1,9 @@
 # The closing questions natively on Wayland, answered with real key presses: weston runs on its
-# X11 backend inside Xvfb and takes XTest keys. The program is stopped as soon as its start
-# window has mapped, given Esc (which the compositor sends to the start window, the one mapped
-# last), and continued, so that the close request is handled before the show timer's first tick.
+# X11 backend inside Xvfb and takes XTest keys. The program stops itself once its start window
+# has mapped and holds the focus (LOVE_SHOW_PAUSE_AT_START_WINDOW), is given Esc (which the
+# compositor sends to the start window, the one mapped last), and continued, so that the close
+# request is handled before the show timer's first tick. Stopping it from here on seeing the
+# window raced that tick: on KWin it may come a few milliseconds after the mapping.
 # Each box is answered once it is on screen.
 # On another desktop (sway, kwin: see tests/desktops) the keys come from love-virtual-input.
 # usage: closing_questions.sh LOVE_SHOW [DESKTOP VIRTUAL_INPUT]
@@ -20,6 +22,10 @@ else
     }
 fi
 export LOVE_SHOW_TRACE_BOXES=1 LOVE_SHOW_TRACE_WAYLAND=1
+# A program left stopped by a failure would never take the clean-up's TERM.
+trap 'kill -CONT "${pids[@]}" 2>/dev/null || true; cleanup' EXIT
+
+stopped() { grep -q '^State:[[:space:]]*T' "/proc/$1/status"; }
 
 T1="傻瓜式问题："
 T2="傻瓜式问题"
@@ -30,11 +36,11 @@ Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
 run_dialogue() {
     local name=$1 log="$work/$1.err" boxes=0
     shift
-    env -u DISPLAY "$show" >"$work/$name.out" 2>"$log" &
+    env -u DISPLAY LOVE_SHOW_PAUSE_AT_START_WINDOW=1 "$show" >"$work/$name.out" 2>"$log" &
     local program=$!
     pids+=($program)
-    wait_until 10 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
-    kill -STOP "$program"
+    wait_until 10 stopped "$program" && grep -q '^wayland: mapped ".*" 0x0$' "$log" ||
+        fail "$name: the start window never mapped; $(cat "$log")"
     press_keys Escape
     sleep 0.3  # let the compositor pass the key on before the program runs again
     kill -CONT "$program"
