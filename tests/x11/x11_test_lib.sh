@@ -39,7 +39,14 @@ start_desktop() {
     case $name in
     bare) return 0 ;;
     openbox | openbox-picom) need openbox; HOME="$work" openbox --sm-disable >>"$work/wm.log" 2>&1 & ;;
-    xfwm4) need xfwm4; HOME="$work" xfwm4 --compositor=on --sm-client-disable >>"$work/wm.log" 2>&1 & ;;
+    xfwm4)
+        # Its settings come through xfconf on the session bus; with dbus-user-session installed (as
+        # the compositors' packages bring it) no bus is started for it on demand, so it gets its own.
+        need xfwm4
+        need dbus-run-session
+        HOME="$work" XDG_RUNTIME_DIR="$work" dbus-run-session -- xfwm4 --compositor=on --sm-client-disable \
+            >>"$work/wm.log" 2>&1 &
+        ;;
     metacity) need metacity; HOME="$work" metacity --sm-disable >>"$work/wm.log" 2>&1 & ;;
     mutter)
         need mutter
