@@ -11,6 +11,7 @@
 
 #include "platform/host_text.h"
 #include "platform/x11/x11_connect.h"
+#include "platform/x11/x11_read_arrived.h"
 
 namespace love::platform::x11 {
 
@@ -19,6 +20,10 @@ namespace {
 // Xlib's error callbacks carry no user pointer: this is the only static, and it only points at
 // the one platform object.
 X11Platform* currentPlatform = nullptr;
+
+// The shared segment presented pixels pass through: a few hundred sprites, or a large text line,
+// can be on their way to the server at once before a put has to wait for it.
+constexpr std::size_t kUploadBytes = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -43,8 +48,8 @@ std::unique_ptr<X11Platform> X11Platform::open() {
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    platform->shmAvailable_ =
-        XShmQueryVersion(display, &major, &minor, &pixmaps) && std::getenv("LOVE_SHOW_NO_SHM") == nullptr;
+    if (XShmQueryVersion(display, &major, &minor, &pixmaps) && std::getenv("LOVE_SHOW_NO_SHM") == nullptr)
+        platform->upload_ = ShmUpload::create(display, platform->visual_, platform->depth_, kUploadBytes);
     int randrEvent = 0, randrError = 0;
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
 
@@ -84,12 +89,14 @@ X11Platform::~X11Platform() {
     for (auto& [handle, record] : windows_) {
         if (!live()) record.forgetDisplay();
     }
+    if (upload_ && !live()) upload_->forgetDisplay();
     if (live()) {
         for (auto& [handle, record] : windows_) {
             if (!record.isSurface) XDestroyWindow(display_, record.xid);
         }
     }
     windows_.clear();
+    upload_.reset();
     if (live()) {
         if (gc_ != nullptr) XFreeGC(display_, gc_);
         XCloseDisplay(display_);
@@ -116,6 +123,7 @@ int X11Platform::onXIOError(Display*) {
 void X11Platform::displayWentAway() {
     displayLost_ = true;  // from here on no Xlib call is made
     for (auto& [handle, record] : windows_) record.forgetDisplay();
+    if (upload_) upload_->forgetDisplay();
     std::fprintf(stderr, "love-show: lost the connection to the X display; ending\n");
     std::fflush(stderr);
     if (sink_ != nullptr) sink_->platformEnded(1);
@@ -167,7 +175,7 @@ void X11Platform::sleep(std::uint32_t milliseconds) {
     sleepWatching(milliseconds, sink_, live() ? ConnectionNumber(display_) : -1, [this](short revents) {
         // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
         // where the IO error handler runs.
-        XEventsQueued(display_, QueuedAfterReading);
+        readArrived(display_);
         if (XEventsQueued(display_, QueuedAlready) == 0 && (revents & POLLIN) != 0) {
             // Readable but nothing read means end of file: let Xlib notice it.
             XNoOp(display_);

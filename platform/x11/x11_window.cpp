@@ -71,7 +71,7 @@ NativeHandle X11Platform::createWindow(const WindowSpec& windowSpec) {
     record.owner = find(windowSpec.owner) != nullptr ? windowSpec.owner : 0;
     record.enabled = !windowSpec.style.disabled;
     record.image =
-        ClientImage::create(display_, visual_, depth_, shmAvailable_, windowSpec.rect.width, windowSpec.rect.height);
+        ClientImage::create(display_, visual_, depth_, upload_.get(), windowSpec.rect.width, windowSpec.rect.height);
     if (!record.image) {
         XDestroyWindow(display_, xid);
         windows_.erase(handle);
@@ -212,7 +212,7 @@ NativeHandle X11Platform::createSurface(NativeHandle parentHandle, Rect rect, bo
     record.parent = parentHandle;
     record.rect = rect;
     record.visible = visible;
-    record.image = ClientImage::create(display_, visual_, depth_, shmAvailable_, rect.width, rect.height);
+    record.image = ClientImage::create(display_, visual_, depth_, upload_.get(), rect.width, rect.height);
     if (!record.image) {
         XDestroyWindow(display_, xid);
         return 0;
@@ -424,7 +424,7 @@ void X11Platform::activate(NativeHandle handle) {
 
 void X11Platform::resizeImage(WindowRecord& record, std::int32_t width, std::int32_t height) {
     if (record.image && record.image->width() == width && record.image->height() == height) return;
-    auto image = ClientImage::create(display_, visual_, depth_, shmAvailable_, width, height);
+    auto image = ClientImage::create(display_, visual_, depth_, upload_.get(), width, height);
     if (!image) return;  // keeps the old pixels; nothing better can be done without memory
     if (record.image) {
         const PixelView from = record.image->view(), to = image->view();
