@@ -1,6 +1,7 @@
 #include "platform/x11/x11_platform.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlibint.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
@@ -52,6 +53,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
         platform->upload_ = ShmUpload::create(display, platform->visual_, platform->depth_, kUploadBytes);
     int randrEvent = 0, randrError = 0;
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
+    platform->watchMonitors(randrEvent);
 
     auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
     platform->atoms_ = Atoms{atom("WM_PROTOCOLS"),
@@ -147,19 +149,66 @@ bool X11Platform::windowManagerPresent() const {
     return present;
 }
 
+namespace {
+
+// Xlib's converters of the events that say the screen or its monitors changed, before ours.
+using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
+EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr;
+
+// Each notes the change as Xlib reads the event, and leaves the event as it was.
+Bool noteConfigure(Display* display, XEvent* event, xEvent* wire) {
+    const Bool kept = convertConfigure(display, event, wire);
+    if (currentPlatform != nullptr && event->xconfigure.window == currentPlatform->rootWindow())
+        currentPlatform->monitorsChanged();
+    return kept;
+}
+Bool noteScreenChange(Display* display, XEvent* event, xEvent* wire) {
+    if (currentPlatform != nullptr) currentPlatform->monitorsChanged();
+    return convertScreenChange(display, event, wire);
+}
+Bool noteRandrNotify(Display* display, XEvent* event, xEvent* wire) {
+    if (currentPlatform != nullptr) currentPlatform->monitorsChanged();
+    return convertRandrNotify(display, event, wire);
+}
+
+}  // namespace
+
+void X11Platform::watchMonitors(int randrEventBase) {
+    // The show asks for the screen's size before every rose and every step of the wipe; asked
+    // of the server each time, that would be thousands of round trips. The answer is kept
+    // instead until the server says that the screen or its monitors changed: RandR's events,
+    // and the root window's ConfigureNotify, which a new monitor or a new primary also brings.
+    XSelectInput(display_, root_, StructureNotifyMask);
+    convertConfigure = XESetWireToEvent(display_, ConfigureNotify, noteConfigure);
+    if (!randrAvailable_) return;
+    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    // Xrandr sets up its converters when first used, which the selection just did.
+    convertScreenChange = XESetWireToEvent(display_, randrEventBase + RRScreenChangeNotify, noteScreenChange);
+    convertRandrNotify = XESetWireToEvent(display_, randrEventBase + RRNotify, noteRandrNotify);
+}
+
 Rect X11Platform::primaryMonitor() const {
-    const Rect wholeScreen{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
-    if (!live() || !randrAvailable_) return wholeScreen;
-    // Asked afresh each time: monitors come and go, and the primary may change.
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
-    Rect result = wholeScreen;
-    if (monitors != nullptr) {
-        for (int i = 0; i < count; ++i) {
-            if (monitors[i].primary) result = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    if (!live()) return {};
+    // What has come from the server, when nothing waits in the queue (and only then: a search
+    // of the events that pile up while the show plays would cost a walk through all of them).
+    XEventsQueued(display_, QueuedAfterReading);
+    if (monitor_) return *monitor_;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth);
+    Rect result{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    if (randrAvailable_) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
+        if (monitors != nullptr) {
+            for (int i = 0; i < count; ++i) {
+                if (monitors[i].primary) result = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+            }
+            XRRFreeMonitors(monitors);
         }
-        XRRFreeMonitors(monitors);
     }
+    monitor_ = result;
     return result;
 }
 

@@ -51,6 +51,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,7 +173,9 @@ public:
     ::Window rootWindow() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
     bool windowManagerPresent() const;
+    // Asked of the server only after it said that the screen or its monitors changed.
     Rect primaryMonitor() const;
+    void monitorsChanged() { monitor_.reset(); }
     // Handles one X event or timer as the queue would, on behalf of a modal loop; waits at most
     // until the next timer is due. Events for the box itself go to the box.
     void runModalStep(MessageBoxWindow& box);
@@ -194,6 +197,8 @@ private:
     // The visual of every window: 24-bit 0xRRGGBB TrueColor where there is one, else the best
     // TrueColor visual of 15 to 32 bits; false (with a line on stderr) when there is none.
     bool chooseVisual();
+    // Asks for the events that say the screen or its monitors changed, and notes them as read.
+    void watchMonitors(int randrEventBase);
 
     // windows
     void setWindowProperties(WindowRecord& record, const WindowSpec& windowSpec);
@@ -261,6 +266,7 @@ private:
     GC gc_ = nullptr;
     std::unique_ptr<ShmUpload> upload_;  // null without MIT-SHM: pixels then go in the requests
     bool randrAvailable_ = false;
+    mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
     int shapeEventBase_ = 0;
     bool displayLost_ = false;
     Atoms atoms_{};
