@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host_text.h"
 #include "platform/x11/x11_connect.h"
@@ -55,26 +56,30 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
     platform->watchMonitors(randrEvent);
 
-    auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
-    platform->atoms_ = Atoms{atom("WM_PROTOCOLS"),
-                             atom("WM_DELETE_WINDOW"),
-                             atom("WM_TRANSIENT_FOR"),
-                             atom("_NET_WM_NAME"),
-                             atom("_NET_WM_ICON"),
-                             atom("_NET_WM_STATE"),
-                             atom("_NET_WM_STATE_FULLSCREEN"),
-                             atom("_NET_WM_STATE_SKIP_TASKBAR"),
-                             atom("_NET_WM_STATE_ABOVE"),
-                             atom("_NET_WM_STATE_HIDDEN"),
-                             atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                             atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                             atom("_NET_ACTIVE_WINDOW"),
-                             atom("_NET_SUPPORTING_WM_CHECK"),
-                             atom("_NET_WM_WINDOW_TYPE"),
-                             atom("_NET_WM_WINDOW_TYPE_DIALOG"),
-                             atom("_NET_WM_PID"),
-                             atom("_MOTIF_WM_HINTS"),
-                             atom("UTF8_STRING")};
+    // One round trip for all of them, in the order of Atoms' members.
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "WM_TRANSIENT_FOR",
+                           "_NET_WM_NAME",
+                           "_NET_WM_ICON",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WM_STATE_HIDDEN",
+                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ",
+                           "_NET_ACTIVE_WINDOW",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_PID",
+                           "_MOTIF_WM_HINTS",
+                           "UTF8_STRING"};
+    static_assert(sizeof(Atoms) == sizeof(names) / sizeof(names[0]) * sizeof(Atom));
+    Atom atoms[sizeof(names) / sizeof(names[0])] = {};
+    XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof(names) / sizeof(names[0])), False, atoms);
+    std::memcpy(&platform->atoms_, atoms, sizeof(atoms));
     // A GC for drawables of the chosen depth, which need not be the root window's.
     const Pixmap ofDepth = XCreatePixmap(display, platform->root_, 1, 1, static_cast<unsigned int>(platform->depth_));
     platform->gc_ = XCreateGC(display, ofDepth, 0, nullptr);
