@@ -19,8 +19,8 @@ namespace love::platform::x11 {
 
 namespace {
 
-// Xlib's error callbacks carry no user pointer: this is the only static, and it only points at
-// the one platform object.
+// Xlib's callbacks (errors, and the event converters below) carry no user pointer: this points
+// at the one platform object.
 X11Platform* currentPlatform = nullptr;
 
 // The shared segment presented pixels pass through: a few hundred sprites, or a large text line,

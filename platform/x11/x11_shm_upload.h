@@ -3,9 +3,8 @@
 // space comes back once the server has handled the put (its completion, or any later reply,
 // event or error, has been read), so a drawing operation never waits for the server while it
 // keeps up. Only when the puts not yet known to be handled fill the segment does a put read
-// what has come, and wait if that is not enough. Without the
-// segment (no MIT-SHM, a server on another machine) there is nothing to wait for: XPutImage
-// carries the pixels in the request.
+// what has come, and wait if that is not enough. Without the segment (no MIT-SHM, a server on
+// another machine) there is nothing to wait for: XPutImage carries the pixels in the request.
 #pragma once
 
 #include <X11/Xlib.h>
