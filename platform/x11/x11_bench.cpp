@@ -1,6 +1,8 @@
 // love-x11-bench: on the current X display, how much the backend adds to each sprite over the
 // bare X requests a sprite needs, what the show's drawing and wipe cost, CPU while idle and the
-// peak resident size. Run it on an otherwise idle Xvfb of 1920 x 1080.
+// peak resident size. Run it on an otherwise idle Xvfb of 1920 x 1080. Neither the backend nor
+// the bare requests wait for the server after each sprite; each measure ends with one round
+// trip, so that it holds the server's work too.
 //
 //   love-x11-bench [--hold SECONDS]   (--hold keeps the last picture on screen for a screenshot)
 #include <X11/Xlib.h>
@@ -22,6 +24,7 @@
 #include "platform/bench_scene.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_connect.h"
+#include "platform/x11/x11_platform.h"
 
 namespace {
 
@@ -30,9 +33,9 @@ using love::platform::Platform;
 using love::platform::Rect;
 using namespace love::platform::bench;
 
-// The bare requests of one sprite on a shaped window of our own: put the rectangle, unite its
-// mask (a ready 1-bit pixmap) with the bounding shape, and wait for the server, on a connection
-// of its own.
+// The bare requests of one sprite on a shaped window of our own: put the rectangle and unite its
+// mask (a ready 1-bit pixmap) with the bounding shape, on a connection of its own; one wait for
+// the server after the last.
 double bareSpriteMs(const std::vector<std::uint32_t>& sprite, int count, int width, int height) {
     Display* display = XOpenDisplay(nullptr);
     const int screen = DefaultScreen(display);
@@ -71,8 +74,9 @@ double bareSpriteMs(const std::vector<std::uint32_t>& sprite, int count, int wid
                   y = static_cast<int>(random() % (height - kSpriteHeight));
         XShmPutImage(display, window, gc, image, 0, 0, x, y, kSpriteWidth, kSpriteHeight, False);
         XShapeCombineMask(display, window, ShapeBounding, x, y, mask, ShapeUnion);
-        XSync(display, False);
+        XFlush(display);
     }
+    XSync(display, False);
     const double perSprite = msSince(start) / count;
     XShmDetach(display, &segment);
     shmdt(segment.shmaddr);
@@ -89,6 +93,9 @@ int main(int argc, char** argv) {
     }
     auto platform = love::platform::openX11Platform();
     if (!platform) return 77;
+    // Until the server has done everything asked so far.
+    Display* const display = static_cast<love::platform::x11::X11Platform&>(*platform).display();
+    const auto settle = [display] { XSync(display, False); };
     const auto screen = platform->screenSize();
     const auto sprite = makeSprite();
 
@@ -108,24 +115,29 @@ int main(int argc, char** argv) {
         drawSprite(*platform, board, sprite, static_cast<int>(screen.width / 2 + 400 * std::cos(angle)),
                    static_cast<int>(screen.height / 2 + 300 * std::sin(angle)));
     }
+    settle();
     const auto scatterStart = Clock::now();
     for (int i = 0; i < 999; ++i) {
         int x = 0, y = 0;
         place(x, y);
         drawSprite(*platform, board, sprite, x, y);
     }
+    const double scatterReturnMs = msSince(scatterStart);
+    settle();
     const double scatterMs = msSince(scatterStart);
     const auto wipeStart = Clock::now();
     for (int l = 1; l <= screen.width; ++l) {
         fillBoard(*platform, board,
                   {0, 0, l, static_cast<int>(static_cast<long long>(screen.height) * l / screen.width)}, kWhite);
     }
+    settle();
     const double wipeMs = msSince(wipeStart);
     for (int i = 0; i < 108; ++i) {
         const double angle = i * 0.058;
         drawSprite(*platform, board, sprite, static_cast<int>(screen.width / 2 + 400 * std::cos(angle)),
                    static_cast<int>(screen.height / 2 + 300 * std::sin(angle)));
     }
+    settle();
     const double drawingMs = msSince(drawingStart) - wipeMs;
 
     const double spriteMs = scatterMs / 999;
@@ -152,8 +164,10 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("| measure | value |\n|---|---|\n");
-    std::printf("| sprite draw + present (backend, scattered) | %.3f ms |\n", spriteMs);
-    std::printf("| bare X: put + unite ready mask with the bounding shape + sync | %.3f ms |\n", bareMs);
+    std::printf("| sprite draw + present (backend, scattered), until it returns | %.3f ms |\n", scatterReturnMs / 999);
+    std::printf("| sprite draw + present (backend, scattered), server's work included | %.3f ms |\n", spriteMs);
+    std::printf("| bare X: put + unite ready mask with the bounding shape, server's work included | %.3f ms |\n",
+                bareMs);
     std::printf("| ratio backend / bare | %.2f |\n", spriteMs / bareMs);
     std::printf("| drawing of 1,414 sprites, wipe apart | %.0f ms |\n", drawingMs);
     std::printf("| wipe: %d fills of the growing rectangle | %.0f ms |\n", screen.width, wipeMs);

@@ -1,13 +1,13 @@
-// A window's client pixels as an X image: in a shared memory segment when the server offers
-// MIT-SHM on this machine, in ordinary memory otherwise. The pixel layout is the interface's
-// own (0x00RRGGBB, stride = width), which is what a 24-bit TrueColor ZPixmap is on little-endian
-// machines, so presenting there never converts. Other TrueColor visuals (16-bit 5-6-5, say) get
-// an X image of their own format, and each presented area is converted into it first; the
-// client pixels, and so the colour key, stay exact.
+// A window's client pixels, in ordinary memory, with an X image of the visual's format over
+// them. The pixel layout is the interface's own (0x00RRGGBB, stride = width), which is what a
+// 24-bit TrueColor ZPixmap is on little-endian machines, so presenting there never converts.
+// Other TrueColor visuals (16-bit 5-6-5, say) get an X image of their own format, and each
+// presented area is converted into it first; the client pixels, and so the colour key, stay
+// exact. Areas go to the server through the connection's shared segment where there is one
+// (x11_shm_upload.h), so the pixels can be drawn on again as soon as put returns.
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <memory>
@@ -41,11 +41,14 @@ private:
     Channel red_, green_, blue_;
 };
 
+class ShmUpload;
+
 class ClientImage {
 public:
     // Width or height 0 is allowed: the view is then empty, and nothing is ever sent.
     // White is the starting content: on a colour-keyed window it stays see-through until painted.
-    static std::unique_ptr<ClientImage> create(Display* display, Visual* visual, int depth, bool useShm,
+    // upload: the connection's shared segment, or null to send every area in its request.
+    static std::unique_ptr<ClientImage> create(Display* display, Visual* visual, int depth, ShmUpload* upload,
                                                std::int32_t width, std::int32_t height);
     ~ClientImage();
     ClientImage(const ClientImage&) = delete;
@@ -54,24 +57,25 @@ public:
     PixelView view() const { return {pixels_, width_, height_}; }
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
-    bool shared() const { return shared_; }
     // Whether presenting converts each area into the visual's own format.
     bool converts() const { return !clientPixels_.empty(); }
-    // Queues the area (already clipped to the image) for drawable at the same coordinates.
-    // With a shared segment the caller must sync before the pixels are written again.
+    // Queues the area (already clipped to the image) for drawable at the same coordinates; the
+    // pixels may change as soon as it returns.
     void put(Drawable drawable, GC gc, Rect area) { put(drawable, gc, area, area.x, area.y); }
     // The same, with the area's corner at (toX, toY) of the drawable.
     void put(Drawable drawable, GC gc, Rect area, std::int32_t toX, std::int32_t toY);
+    // The area in the X image's format, rows bytesPerLine apart from to.
+    void copyOut(Rect area, char* to, int bytesPerLine) const;
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() { display_ = nullptr; }
 
 private:
     ClientImage() = default;
-    void convert(Rect area);  // client pixels into the X image's format
+    // Client pixels of the area into target (an image of the X format), its corner at (toX, toY).
+    void convert(Rect area, XImage& target, std::int32_t toX, std::int32_t toY) const;
     Display* display_ = nullptr;
+    ShmUpload* upload_ = nullptr;
     XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
-    bool shared_ = false;
     std::uint32_t* pixels_ = nullptr;          // the X image's own data, or clientPixels_
     std::vector<std::uint32_t> clientPixels_;  // when the X image has another format
     std::unique_ptr<PixelFormat> format_;

@@ -58,7 +58,7 @@ MessageBoxWindow::MessageBoxWindow(X11Platform& platform, std::string_view gbkTe
     XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&atoms.netWmStateAbove), 1);
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    image_ = ClientImage::create(display_, platform_.visual(), platform_.depth(), platform_.shmAvailable(), size.width,
+    image_ = ClientImage::create(display_, platform_.visual(), platform_.depth(), platform_.upload(), size.width,
                                  size.height);
     if (image_) box_.draw(image_->view());
     XMapRaised(display_, window_);
@@ -83,7 +83,7 @@ void MessageBoxWindow::paint() {
     if (!image_) return;
     const Size size = box_.size();
     image_->put(window_, gc_, {0, 0, size.width, size.height});
-    XSync(display_, False);
+    XFlush(display_);
 }
 
 void MessageBoxWindow::handle(XEvent& event) {

@@ -1,24 +1,32 @@
 #include "platform/x11/x11_platform.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlibint.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host_text.h"
 #include "platform/x11/x11_connect.h"
+#include "platform/x11/x11_read_arrived.h"
 
 namespace love::platform::x11 {
 
 namespace {
 
-// Xlib's error callbacks carry no user pointer: this is the only static, and it only points at
-// the one platform object.
+// Xlib's callbacks (errors, and the event converters below) carry no user pointer: this points
+// at the one platform object.
 X11Platform* currentPlatform = nullptr;
+
+// The shared segment presented pixels pass through: a few hundred sprites, or a large text line,
+// can be on their way to the server at once before a put has to wait for it.
+constexpr std::size_t kUploadBytes = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -35,37 +43,50 @@ std::unique_ptr<X11Platform> X11Platform::open() {
         std::fprintf(stderr, "love-show: the X server has no SHAPE extension, so see-through windows are impossible\n");
         return nullptr;
     }
+    // Each drawing operation ends in a flush, a small write that the kernel charges at about a
+    // kilobyte of the connection's send buffer: the default one holds some 200 of them, and the
+    // wipe's 2,560 steps at 2560 x 1440, with no pause between them, come faster than the server
+    // re-shapes the window, so a flush would wait for the server to read. A larger buffer (the
+    // kernel caps it at net.core.wmem_max) lets the program keep its own pace and the server
+    // catch up during the next wait.
+    const int sendBuffer = 4 << 20;
+    setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     platform->screen_ = DefaultScreen(display);
     platform->root_ = RootWindow(display, platform->screen_);
     if (!platform->chooseVisual()) return nullptr;
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    platform->shmAvailable_ =
-        XShmQueryVersion(display, &major, &minor, &pixmaps) && std::getenv("LOVE_SHOW_NO_SHM") == nullptr;
+    if (XShmQueryVersion(display, &major, &minor, &pixmaps) && std::getenv("LOVE_SHOW_NO_SHM") == nullptr)
+        platform->upload_ = ShmUpload::create(display, platform->visual_, platform->depth_, kUploadBytes);
     int randrEvent = 0, randrError = 0;
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
+    platform->watchMonitors(randrEvent);
 
-    auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
-    platform->atoms_ = Atoms{atom("WM_PROTOCOLS"),
-                             atom("WM_DELETE_WINDOW"),
-                             atom("WM_TRANSIENT_FOR"),
-                             atom("_NET_WM_NAME"),
-                             atom("_NET_WM_ICON"),
-                             atom("_NET_WM_STATE"),
-                             atom("_NET_WM_STATE_FULLSCREEN"),
-                             atom("_NET_WM_STATE_SKIP_TASKBAR"),
-                             atom("_NET_WM_STATE_ABOVE"),
-                             atom("_NET_WM_STATE_HIDDEN"),
-                             atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                             atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
-                             atom("_NET_ACTIVE_WINDOW"),
-                             atom("_NET_SUPPORTING_WM_CHECK"),
-                             atom("_NET_WM_WINDOW_TYPE"),
-                             atom("_NET_WM_WINDOW_TYPE_DIALOG"),
-                             atom("_NET_WM_PID"),
-                             atom("_MOTIF_WM_HINTS"),
-                             atom("UTF8_STRING")};
+    // One round trip for all of them, in the order of Atoms' members.
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "WM_TRANSIENT_FOR",
+                           "_NET_WM_NAME",
+                           "_NET_WM_ICON",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WM_STATE_HIDDEN",
+                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ",
+                           "_NET_ACTIVE_WINDOW",
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_PID",
+                           "_MOTIF_WM_HINTS",
+                           "UTF8_STRING"};
+    static_assert(sizeof(Atoms) == sizeof(names) / sizeof(names[0]) * sizeof(Atom));
+    Atom atoms[sizeof(names) / sizeof(names[0])] = {};
+    XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof(names) / sizeof(names[0])), False, atoms);
+    std::memcpy(&platform->atoms_, atoms, sizeof(atoms));
     // A GC for drawables of the chosen depth, which need not be the root window's.
     const Pixmap ofDepth = XCreatePixmap(display, platform->root_, 1, 1, static_cast<unsigned int>(platform->depth_));
     platform->gc_ = XCreateGC(display, ofDepth, 0, nullptr);
@@ -82,12 +103,14 @@ X11Platform::~X11Platform() {
     for (auto& [handle, record] : windows_) {
         if (!live()) record.forgetDisplay();
     }
+    if (upload_ && !live()) upload_->forgetDisplay();
     if (live()) {
         for (auto& [handle, record] : windows_) {
             if (!record.isSurface) XDestroyWindow(display_, record.xid);
         }
     }
     windows_.clear();
+    upload_.reset();
     if (live()) {
         if (gc_ != nullptr) XFreeGC(display_, gc_);
         XCloseDisplay(display_);
@@ -114,6 +137,7 @@ int X11Platform::onXIOError(Display*) {
 void X11Platform::displayWentAway() {
     displayLost_ = true;  // from here on no Xlib call is made
     for (auto& [handle, record] : windows_) record.forgetDisplay();
+    if (upload_) upload_->forgetDisplay();
     std::fprintf(stderr, "love-show: lost the connection to the X display; ending\n");
     std::fflush(stderr);
     if (sink_ != nullptr) sink_->platformEnded(1);
@@ -137,19 +161,66 @@ bool X11Platform::windowManagerPresent() const {
     return present;
 }
 
+namespace {
+
+// Xlib's converters of the events that say the screen or its monitors changed, before ours.
+using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
+EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr;
+
+// Each notes the change as Xlib reads the event, and leaves the event as it was.
+Bool noteConfigure(Display* display, XEvent* event, xEvent* wire) {
+    const Bool kept = convertConfigure(display, event, wire);
+    if (currentPlatform != nullptr && event->xconfigure.window == currentPlatform->rootWindow())
+        currentPlatform->monitorsChanged();
+    return kept;
+}
+Bool noteScreenChange(Display* display, XEvent* event, xEvent* wire) {
+    if (currentPlatform != nullptr) currentPlatform->monitorsChanged();
+    return convertScreenChange(display, event, wire);
+}
+Bool noteRandrNotify(Display* display, XEvent* event, xEvent* wire) {
+    if (currentPlatform != nullptr) currentPlatform->monitorsChanged();
+    return convertRandrNotify(display, event, wire);
+}
+
+}  // namespace
+
+void X11Platform::watchMonitors(int randrEventBase) {
+    // The show asks for the screen's size before every rose and every step of the wipe; asked
+    // of the server each time, that would be thousands of round trips. The answer is kept
+    // instead until the server says that the screen or its monitors changed: RandR's events,
+    // and the root window's ConfigureNotify, which a new monitor or a new primary also brings.
+    XSelectInput(display_, root_, StructureNotifyMask);
+    convertConfigure = XESetWireToEvent(display_, ConfigureNotify, noteConfigure);
+    if (!randrAvailable_) return;
+    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    // Xrandr sets up its converters when first used, which the selection just did.
+    convertScreenChange = XESetWireToEvent(display_, randrEventBase + RRScreenChangeNotify, noteScreenChange);
+    convertRandrNotify = XESetWireToEvent(display_, randrEventBase + RRNotify, noteRandrNotify);
+}
+
 Rect X11Platform::primaryMonitor() const {
-    const Rect wholeScreen{0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
-    if (!live() || !randrAvailable_) return wholeScreen;
-    // Asked afresh each time: monitors come and go, and the primary may change.
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
-    Rect result = wholeScreen;
-    if (monitors != nullptr) {
-        for (int i = 0; i < count; ++i) {
-            if (monitors[i].primary) result = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+    if (!live()) return {};
+    // What has come from the server, when nothing waits in the queue (and only then: a search
+    // of the events that pile up while the show plays would cost a walk through all of them).
+    XEventsQueued(display_, QueuedAfterReading);
+    if (monitor_) return *monitor_;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth);
+    Rect result{0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    if (randrAvailable_) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
+        if (monitors != nullptr) {
+            for (int i = 0; i < count; ++i) {
+                if (monitors[i].primary) result = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+            }
+            XRRFreeMonitors(monitors);
         }
-        XRRFreeMonitors(monitors);
     }
+    monitor_ = result;
     return result;
 }
 
@@ -165,7 +236,7 @@ void X11Platform::sleep(std::uint32_t milliseconds) {
     sleepWatching(milliseconds, sink_, live() ? ConnectionNumber(display_) : -1, [this](short revents) {
         // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
         // where the IO error handler runs.
-        XEventsQueued(display_, QueuedAfterReading);
+        readArrived(display_);
         if (XEventsQueued(display_, QueuedAlready) == 0 && (revents & POLLIN) != 0) {
             // Readable but nothing read means end of file: let Xlib notice it.
             XNoOp(display_);

@@ -6,8 +6,10 @@
 //   any, come from the window manager. Its client pixels live in a ClientImage of its size.
 // - A child surface is a real X child window with its own ClientImage, so the server does the
 //   clipping and stacking (the first surface created lies on top, as in the descriptions).
-// - present(area) sends the area of the image (XShmPutImage, or XPutImage without MIT-SHM) and
-//   syncs, so the pixels are on screen when it returns; presentFill sends an XFillRectangle.
+// - present(area) sends the area of the image (XShmPutImage through the connection's shared
+//   segment, or XPutImage without MIT-SHM) and flushes, so the server has it when present
+//   returns and draws it in order; presentFill sends an XFillRectangle. Neither waits for the
+//   server's answer (x11_shm_upload.h says when a put may wait).
 // - Nothing drawn is lost while the loop does not turn: windows and their surfaces ask for
 //   backing store, and an Expose that does come becomes paintRequested, whose repaint is the
 //   runtime's own business.
@@ -47,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +61,7 @@
 #include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_shm_upload.h"
 #include "platform/x11/x11_tile.h"
 
 namespace love::platform::x11 {
@@ -156,11 +160,13 @@ public:
     Display* display() const { return display_; }
     Visual* visual() const { return visual_; }
     int depth() const { return depth_; }
-    bool shmAvailable() const { return shmAvailable_; }
+    ShmUpload* upload() const { return upload_.get(); }
     ::Window rootWindow() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
     bool windowManagerPresent() const;
+    // Asked of the server only after it said that the screen or its monitors changed.
     Rect primaryMonitor() const;
+    void monitorsChanged() { monitor_.reset(); }
     // Handles one X event or timer as the queue would, on behalf of a modal loop; waits at most
     // until the next timer is due. Events for the box itself go to the box.
     void runModalStep(MessageBoxWindow& box);
@@ -178,6 +184,8 @@ private:
     // The visual of every window: 24-bit 0xRRGGBB TrueColor where there is one, else the best
     // TrueColor visual of 15 to 32 bits; false (with a line on stderr) when there is none.
     bool chooseVisual();
+    // Asks for the events that say the screen or its monitors changed, and notes them as read.
+    void watchMonitors(int randrEventBase);
 
     // windows
     void setWindowProperties(WindowRecord& record, const WindowSpec& windowSpec);
@@ -242,8 +250,9 @@ private:
     int depth_ = 24;
     PixelFormat pixelFormat_{nullptr};
     GC gc_ = nullptr;
-    bool shmAvailable_ = false;
+    std::unique_ptr<ShmUpload> upload_;  // null without MIT-SHM: pixels then go in the requests
     bool randrAvailable_ = false;
+    mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
     int shapeEventBase_ = 0;
     bool displayLost_ = false;
     Atoms atoms_{};

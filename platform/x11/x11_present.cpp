@@ -7,9 +7,11 @@
 namespace love::platform::x11 {
 
 void X11Platform::finishPresent() {
-    // A sync, not a flush: the pixels must be on screen when present returns, and a shared
-    // segment must not be written again before the server has read it.
-    XSync(display_, False);
+    // Handed to the server before present returns, which draws it in order with everything
+    // else; waiting for its answer as well would make every operation cost a round trip (30 ms
+    // to a server far away), and the pixels already sent can change: the shared segment keeps
+    // its own copy until the server has read it.
+    XFlush(display_);
 }
 
 void X11Platform::present(NativeHandle handle, Rect area) {

@@ -31,7 +31,7 @@ void X11Platform::arrangeTiles(WindowRecord& topLevel) {
     topLevel.tiles.clear();
     topLevel.composed.reset();
     if (areas.empty()) return;
-    topLevel.composed = ClientImage::create(display_, visual_, depth_, shmAvailable_, width, height);
+    topLevel.composed = ClientImage::create(display_, visual_, depth_, upload_.get(), width, height);
     if (!topLevel.composed) return;  // without memory for it the window shows itself, untiled
     XWindowAttributes own{};
     XGetWindowAttributes(display_, topLevel.xid, &own);

@@ -52,7 +52,7 @@ NativeHandle X11Platform::createWindow(const WindowSpec& windowSpec) {
     record.owner = windows_.validOwner(windowSpec.owner);
     record.enabled = !windowSpec.style.disabled;
     record.image =
-        ClientImage::create(display_, visual_, depth_, shmAvailable_, windowSpec.rect.width, windowSpec.rect.height);
+        ClientImage::create(display_, visual_, depth_, upload_.get(), windowSpec.rect.width, windowSpec.rect.height);
     if (!record.image) {
         XDestroyWindow(display_, xid);
         windows_.erase(handle);
@@ -189,7 +189,7 @@ NativeHandle X11Platform::createSurface(NativeHandle parentHandle, Rect rect, bo
     const NativeHandle handle = static_cast<NativeHandle>(xid);
     WindowRecord record = windows_.newSurface(parentHandle, rect, visible);
     record.xid = xid;
-    record.image = ClientImage::create(display_, visual_, depth_, shmAvailable_, rect.width, rect.height);
+    record.image = ClientImage::create(display_, visual_, depth_, upload_.get(), rect.width, rect.height);
     if (!record.image) {
         XDestroyWindow(display_, xid);
         return 0;
@@ -376,7 +376,7 @@ void X11Platform::activate(NativeHandle handle) {
 
 void X11Platform::resizeImage(WindowRecord& record, std::int32_t width, std::int32_t height) {
     if (record.image && record.image->width() == width && record.image->height() == height) return;
-    auto image = ClientImage::create(display_, visual_, depth_, shmAvailable_, width, height);
+    auto image = ClientImage::create(display_, visual_, depth_, upload_.get(), width, height);
     if (!image) return;  // keeps the old pixels; nothing better can be done without memory
     if (record.image) {
         const PixelView from = record.image->view(), to = image->view();

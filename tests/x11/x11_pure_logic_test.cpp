@@ -1,5 +1,6 @@
 // The parts of the X11 backend that need no display: how a colour-keyed window's region changes,
-// the tiles it is shown through, and how colours are encoded for visuals other than 24-bit.
+// the tiles it is shown through, how colours are encoded for visuals other than 24-bit, and
+// which bytes of the shared segment a put may write while the server reads earlier ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/region/corner_bands.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_shm_space.h"
 
 namespace love::platform::x11 {
 namespace {
@@ -124,6 +126,36 @@ TEST(CornerBands, ArmsCoverOnceAndAWipeStepTouchesOneBand) {
         }
         EXPECT_LE(allTouched, 2 * c.width) << c.width << "x" << c.height;
     }
+}
+
+// Space comes back oldest first and only once the server has handled the put that reads it; a
+// loan never overlaps one still out, across the end of the segment too.
+TEST(ShmSpace, LendsOnlyWhatTheServerHasDoneWith) {
+    using Offset = std::optional<std::size_t>;
+    ShmSpace space(1024);
+    EXPECT_EQ(space.lend(300, 1), Offset{0});  // whole cache lines: 320 bytes
+    EXPECT_EQ(space.lend(300, 2), Offset{320});
+    EXPECT_EQ(space.lend(300, 3), Offset{640});
+    EXPECT_FALSE(space.fits(100));  // 64 bytes left at the end, and the start still out
+    EXPECT_EQ(space.lend(100, 4), std::nullopt);
+
+    space.handledUpTo(1);
+    EXPECT_EQ(space.lend(100, 4), Offset{0});     // past the end, into what request 1 gave back
+    EXPECT_EQ(space.lend(200, 5), std::nullopt);  // 256 bytes would reach into request 2's
+    EXPECT_EQ(space.lend(150, 5), Offset{128});   // up to request 2's exactly
+
+    space.handledUpTo(4);  // 2 and 3 too; 5 is not done yet
+    EXPECT_FALSE(space.idle());
+    EXPECT_EQ(space.lend(800, 6), std::nullopt);  // after 5: 704 bytes to the end
+    EXPECT_EQ(space.lend(700, 6), Offset{320});
+    EXPECT_TRUE(space.fits(128));  // where request 4's was
+    EXPECT_FALSE(space.fits(129));
+
+    space.handledUpTo(6);
+    EXPECT_TRUE(space.idle());
+    EXPECT_EQ(space.lend(0, 7), std::nullopt);
+    EXPECT_EQ(space.lend(1025, 7), std::nullopt);  // more than the segment holds
+    EXPECT_EQ(space.lend(1024, 7), Offset{0});
 }
 
 }  // namespace
