@@ -5,7 +5,6 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,14 +42,6 @@ std::unique_ptr<X11Platform> X11Platform::open() {
         std::fprintf(stderr, "love-show: the X server has no SHAPE extension, so see-through windows are impossible\n");
         return nullptr;
     }
-    // Each drawing operation ends in a flush, a small write that the kernel charges at about a
-    // kilobyte of the connection's send buffer: the default one holds some 200 of them, and the
-    // wipe's 2,560 steps at 2560 x 1440, with no pause between them, come faster than the server
-    // re-shapes the window, so a flush would wait for the server to read. A larger buffer (the
-    // kernel caps it at net.core.wmem_max) lets the program keep its own pace and the server
-    // catch up during the next wait.
-    const int sendBuffer = 4 << 20;
-    setsockopt(ConnectionNumber(display), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     platform->screen_ = DefaultScreen(display);
     platform->root_ = RootWindow(display, platform->screen_);
     if (!platform->chooseVisual()) return nullptr;
