@@ -1,7 +1,7 @@
-# The whole show on GNOME Shell, natively on Wayland, over a maximised window already open beneath
-# it: it ends with 0 in time, and GNOME's own screenshot 12 s in shows the violet text and the
-# roses where the trace tool draws them, from row 0 (nothing hidden under the top bar), and the
-# desktop wherever the board is white.
+# The whole show on GNOME Shell, through its Xwayland as in a GNOME session, over a maximised
+# (Wayland) window already open beneath it: it ends with 0 in time, and GNOME's own screenshot
+# 12 s in shows the violet text and the roses where the trace tool draws them, from row 0 (nothing
+# hidden under the top bar), and the desktop wherever the board is white.
 # usage: show_on_gnome.sh LOVE_SHOW TRACE_TOOL STAND_IN_WINDOW OUT_DIR
 source "$(dirname "$0")/gnome_session.sh"
 show=$1 trace=$2 stand_in=$3 out=$4
