@@ -25,6 +25,8 @@ shell eval 'Main.layoutManager.panelBox.show(), true' >/dev/null
 "$trace" --screen ${width}x$height --png 11250 "$work/early.png" --png 12750 "$work/late.png" >/dev/null
 
 load=$(cut -d' ' -f1-3 /proc/loadavg)
+xwayland_pid=$(ps --ppid "$gnome_shell_pid" -o pid=,comm= | awk '$2 == "Xwayland" { print $1 }')
+shell_cpu=$(cpu_seconds "$gnome_shell_pid") xwayland_cpu=$(cpu_seconds "$xwayland_pid")
 started=$(date +%s%N)
 "$show" >"$work/show.log" 2>&1 &
 show_pid=$!
@@ -35,7 +37,9 @@ bar=$(shell eval 'Main.layoutManager.panelBox.visible')
 shell windows >"$work/windows-12s.txt"
 wait_for_exit $show_pid 150
 took=$(seconds_since "$started")
-echo "exit $exit_status after $took s (load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "exit $exit_status after $took s (load before: $load, after: $(cut -d' ' -f1-3 /proc/loadavg));" \
+    "CPU seconds over the show: gnome-shell $(awk -v a="$shell_cpu" -v b="$(cpu_seconds "$gnome_shell_pid")" 'BEGIN { print b - a }')," \
+    "Xwayland $(awk -v a="$xwayland_cpu" -v b="$(cpu_seconds "$xwayland_pid")" 'BEGIN { print b - a }')"
 echo "at 12 s the top bar was $([ "$bar" = true ] && echo shown || echo hidden); windows, bottom to top:"
 cat "$work/windows-12s.txt"
 cat "$work/show.log"
