@@ -54,6 +54,11 @@ awk -v t="$took" 'BEGIN { exit !(t <= 55.78 + 4) }' || fail "the show took $took
 if [ $verdict != 0 ] && grep -q '"fullscreen": true' "$work/windows-12s.txt"; then
     echo "NOTE: GNOME Shell 43 lays an opaque black background behind a fullscreen window, see-through or not"
 fi
+if [ $verdict != 0 ] && grep -q '"type": 15' "$work/windows-12s.txt"; then
+    echo "NOTE: GNOME Shell 43 draws a shadow around each opaque (depth 24) override-redirect window, such as" \
+        "the show's tiles: it darkens the desktop beside the roses and the roses beneath a neighbouring tile;" \
+        "a depth-32 ARGB window gets none"
+fi
 if [ $verdict != 0 ] && python3 "$(dirname "$0")/../wayland/check_screenshot.py" "$out/gnome-12s.png" "$desktop" \
     "$work/early.png" "$work/late.png" $width $height 32 >/dev/null; then
     fail "the board is right below the top bar, but the bar hides what lies under it ($out/gnome-12s.png)"
