@@ -191,6 +191,11 @@ private:
     // The visual of every window: 24-bit 0xRRGGBB TrueColor where there is one, else the best
     // TrueColor visual of 15 to 32 bits; false (with a line on stderr) when there is none.
     bool chooseVisual();
+    // The tiles' visual: 32-bit ARGB with 0xRRGGBB colour where the server has one, since a
+    // compositing window manager (GNOME's) draws a shadow around an opaque unmanaged window,
+    // darkening the desktop beside the roses and the tiles beneath; it draws none around a window
+    // with alpha. The tiles' pixels are then all opaque. Elsewhere the windows' own visual.
+    void chooseTileVisual();
 
     // windows
     void setWindowProperties(WindowRecord& record, const WindowSpec& windowSpec);
@@ -256,6 +261,9 @@ private:
     int depth_ = 24;
     PixelFormat pixelFormat_{nullptr};
     GC gc_ = nullptr;
+    Visual* tileVisual_ = nullptr;  // null: the tiles use visual_
+    Colormap tileColormap_ = None;
+    GC tileGc_ = nullptr;
     bool shmAvailable_ = false;
     bool randrAvailable_ = false;
     int shapeEventBase_ = 0;
