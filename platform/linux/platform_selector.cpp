@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace love::platform::desktop {
 
@@ -17,8 +18,11 @@ std::string lowerCase(std::string_view text) {
 }
 
 std::string namesOf(std::span<const Backend> backends) {
+    std::vector<std::string_view> seen;
     std::string names;
     for (const Backend& backend : backends) {
+        if (std::find(seen.begin(), seen.end(), backend.name) != seen.end()) continue;
+        seen.push_back(backend.name);
         if (!names.empty()) names += ", ";
         names += backend.name;
     }
@@ -44,8 +48,10 @@ std::unique_ptr<Platform> selectPlatform(std::span<const Backend> backends, cons
         }
         return platform;
     }
+    std::vector<std::string_view> tried;
     for (const Backend& backend : backends) {
-        if (!backend.announced()) continue;
+        if (std::find(tried.begin(), tried.end(), backend.name) != tried.end() || !backend.announced()) continue;
+        tried.push_back(backend.name);
         if (auto platform = backend.connect()) return platform;
     }
     return nullptr;
@@ -56,6 +62,16 @@ bool waylandAnnounced(const char* waylandDisplay, const char* runtimeDir) {
     if (runtimeDir == nullptr || *runtimeDir == '\0') return false;
     std::error_code error;
     return std::filesystem::is_socket(std::filesystem::path(runtimeDir) / "wayland-0", error);
+}
+
+bool xwaylandPreferred(const char* display, bool waylandIsAnnounced,
+                       const std::function<std::vector<std::string>()>& globals) {
+    if (display == nullptr || *display == '\0' || !waylandIsAnnounced) return false;
+    const std::vector<std::string> offered = globals();
+    const auto offers = [&](std::string_view name) {
+        return std::find(offered.begin(), offered.end(), name) != offered.end();
+    };
+    return offers("gtk_shell1") && !offers("zwlr_layer_shell_v1");
 }
 
 }  // namespace love::platform::desktop

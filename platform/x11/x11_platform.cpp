@@ -45,6 +45,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     platform->screen_ = DefaultScreen(display);
     platform->root_ = RootWindow(display, platform->screen_);
     if (!platform->chooseVisual()) return nullptr;
+    platform->chooseTileVisual();
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
@@ -104,6 +105,8 @@ X11Platform::~X11Platform() {
     upload_.reset();
     if (live()) {
         if (gc_ != nullptr) XFreeGC(display_, gc_);
+        if (tileGc_ != nullptr) XFreeGC(display_, tileGc_);
+        if (tileColormap_ != None) XFreeColormap(display_, tileColormap_);
         XCloseDisplay(display_);
     }
 }

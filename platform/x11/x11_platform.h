@@ -186,6 +186,11 @@ private:
     bool chooseVisual();
     // Asks for the events that say the screen or its monitors changed, and notes them as read.
     void watchMonitors(int randrEventBase);
+    // The tiles' visual: 32-bit ARGB with 0xRRGGBB colour where the server has one, since a
+    // compositing window manager (GNOME's) draws a shadow around an opaque unmanaged window,
+    // darkening the desktop beside the roses and the tiles beneath; it draws none around a window
+    // with alpha. The tiles' pixels are then all opaque. Elsewhere the windows' own visual.
+    void chooseTileVisual();
 
     // windows
     void setWindowProperties(WindowRecord& record, const WindowSpec& windowSpec);
@@ -251,6 +256,9 @@ private:
     PixelFormat pixelFormat_{nullptr};
     GC gc_ = nullptr;
     std::unique_ptr<ShmUpload> upload_;  // null without MIT-SHM: pixels then go in the requests
+    Visual* tileVisual_ = nullptr;       // null: the tiles use visual_
+    Colormap tileColormap_ = None;
+    GC tileGc_ = nullptr;
     bool randrAvailable_ = false;
     mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
     int shapeEventBase_ = 0;

@@ -60,11 +60,13 @@ void X11Platform::presentFill(NativeHandle handle, Rect area, std::uint32_t rgb)
         if (!topLevel->tiled()) {
             fillPixels();
         } else {
-            XSetForeground(display_, gc_, pixelFormat_.pixelOf(rgb));
+            // Tiles of the 32-bit visual take their own GC and an opaque 0xAARRGGBB pixel.
+            GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
+            XSetForeground(display_, gc, tileVisual_ != nullptr ? 0xFF000000u | rgb : pixelFormat_.pixelOf(rgb));
             for (const TileWindow& tile : topLevel->tiles) {
                 const Rect part = intersect(onTop, tile.area());
                 if (isEmpty(part)) continue;
-                XFillRectangle(display_, tile.xid(), gc_, part.x - tile.area().x, part.y - tile.area().y,
+                XFillRectangle(display_, tile.xid(), gc, part.x - tile.area().x, part.y - tile.area().y,
                                static_cast<unsigned int>(part.width), static_cast<unsigned int>(part.height));
             }
         }

@@ -207,10 +207,20 @@ void X11Platform::composeArea(WindowRecord& topLevel, Rect area) {
 
 void X11Platform::putComposed(WindowRecord& topLevel, Rect area) {
     if (!topLevel.composed) return;
+    if (tileVisual_ != nullptr) {
+        // Opaque on the ARGB tiles; the composed pixels are composed again before they are read.
+        const PixelView pixels = topLevel.composed->view();
+        const Rect inside = intersect(area, Rect{0, 0, pixels.width, pixels.height});
+        for (std::int32_t y = inside.y; y < inside.y + inside.height; ++y) {
+            std::uint32_t* row = &pixels.at(inside.x, y);
+            for (std::int32_t x = 0; x < inside.width; ++x) row[x] |= 0xFF000000u;
+        }
+    }
+    GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
     for (const TileWindow& tile : topLevel.tiles) {
         const Rect part = intersect(area, tile.area());
         if (!isEmpty(part))
-            topLevel.composed->put(tile.xid(), gc_, part, part.x - tile.area().x, part.y - tile.area().y);
+            topLevel.composed->put(tile.xid(), gc, part, part.x - tile.area().x, part.y - tile.area().y);
     }
 }
 

@@ -31,7 +31,9 @@ void X11Platform::arrangeTiles(WindowRecord& topLevel) {
     topLevel.tiles.clear();
     topLevel.composed.reset();
     if (areas.empty()) return;
-    topLevel.composed = ClientImage::create(display_, visual_, depth_, upload_.get(), width, height);
+    Visual* const visual = tileVisual_ != nullptr ? tileVisual_ : visual_;
+    const int depth = tileVisual_ != nullptr ? 32 : depth_;
+    topLevel.composed = ClientImage::create(display_, visual, depth, upload_.get(), width, height);
     if (!topLevel.composed) return;  // without memory for it the window shows itself, untiled
     XWindowAttributes own{};
     XGetWindowAttributes(display_, topLevel.xid, &own);
@@ -41,14 +43,14 @@ void X11Platform::arrangeTiles(WindowRecord& topLevel) {
     attributes.border_pixel = 0;
     attributes.backing_store = WhenMapped;
     attributes.event_mask = ExposureMask;
-    attributes.colormap = own.colormap;
+    attributes.colormap = tileVisual_ != nullptr ? tileColormap_ : own.colormap;
     // The window's class, so that tools see whose tiles they are.
     XClassHint classHint{};
     const bool hasClass = XGetClassHint(display_, topLevel.xid, &classHint) != 0;
     for (const Rect& area : areas) {
         const ::Window xid = XCreateWindow(
             display_, root_, topLevel.rect.x + area.x, topLevel.rect.y + area.y, static_cast<unsigned int>(area.width),
-            static_cast<unsigned int>(area.height), 0, depth_, InputOutput, visual_,
+            static_cast<unsigned int>(area.height), 0, depth, InputOutput, visual,
             CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWBackingStore | CWEventMask | CWColormap, &attributes);
         if (hasClass) XSetClassHint(display_, xid, &classHint);
         topLevel.tiles.emplace_back(display_, xid, area);

@@ -66,4 +66,16 @@ bool X11Platform::chooseVisual() {
     return true;
 }
 
+void X11Platform::chooseTileVisual() {
+    XVisualInfo argb{};
+    if (depth_ != 24 || !pixelFormat_.isRgb888() || !XMatchVisualInfo(display_, screen_, 32, TrueColor, &argb) ||
+        argb.red_mask != 0xFF0000 || argb.green_mask != 0xFF00 || argb.blue_mask != 0xFF)
+        return;
+    tileVisual_ = argb.visual;
+    tileColormap_ = XCreateColormap(display_, root_, tileVisual_, AllocNone);
+    const Pixmap ofDepth = XCreatePixmap(display_, root_, 1, 1, 32);
+    tileGc_ = XCreateGC(display_, ofDepth, 0, nullptr);
+    XFreePixmap(display_, ofDepth);
+}
+
 }  // namespace love::platform::x11

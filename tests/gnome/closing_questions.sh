@@ -1,14 +1,15 @@
-# The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). First,
-# with nothing in the way, GNOME must leave the focus with the start window, where Esc belongs: a
-# stopped program could hide a focus change it makes a moment later. Then, for each dialogue, the
-# program is stopped as soon as its start window has mapped; once GNOME has given that window the
-# focus it gets Esc and is continued, so the close request is handled before the show timer's
-# first tick. Each box is answered once GNOME has given it the focus.
-# usage: closing_questions.sh LOVE_SHOW
+# The closing questions on GNOME Shell, answered with real keys (a Clutter virtual keyboard). The
+# program runs on GNOME's X server (Xwayland), as it does in a GNOME session. First, with nothing
+# in the way, GNOME must leave the focus with the start window, where Esc belongs: a stopped
+# program could hide a focus change it makes a moment later. Then, for each dialogue, the program
+# is stopped as soon as its start window has mapped; once GNOME has given that window the focus it
+# gets Esc and is continued, so the close request is handled before the show timer's first tick.
+# Each box is answered once it has mapped and GNOME has given it the focus.
+# usage: closing_questions.sh LOVE_SHOW X11_PROBE
 source "$(dirname "$0")/gnome_session.sh"
-show=$1
+show=$1 probe=$2
 start_gnome
-export LOVE_SHOW_TRACE_BOXES=1 LOVE_SHOW_TRACE_WAYLAND=1
+export LOVE_SHOW_TRACE_BOXES=1
 
 T1="傻瓜式问题："
 T2="傻瓜式问题"
@@ -47,14 +48,25 @@ last = log[-1] if log else None
 sys.exit(0 if last and last[0] == pid and not last[1] and last[2] * last[3] <= 4 else 1)' "$focus_log" $program ||
     fail "GNOME did not leave the focus with the start window"
 
+# new_box_mapped: a box (a window of either title) is mapped on the X server that was not answered
+# before; it is noted as answered, so the next box must be another window.
+new_box_mapped() {
+    local box
+    box=$({ "$probe" find --class LoveShow --name "$T1"; "$probe" find --class LoveShow --name "$T2"; } |
+        grep -vxF -f "$work/boxes-seen" | head -n1 || true)
+    [ -n "$box" ] && echo "$box" >>"$work/boxes-seen"
+}
+
 # run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
 run_dialogue() {
     local name=$1 log="$work/$1.err" boxes=0
     shift
+    : >"$work/boxes-seen"
     "$show" >"$work/$name.out" 2>"$log" &
     local program=$!
     pids+=($program)
-    wait_until 20 grep -q '^wayland: mapped ".*" 0x0$' "$log" || fail "$name: the start window never mapped; $(cat "$log")"
+    "$probe" wait --class LoveShow --unowned --timeout 20000 >/dev/null ||
+        fail "$name: the start window never mapped on GNOME's X server; $(cat "$log")"
     kill -STOP "$program"
     if ! wait_until 10 focus_is "$program" ""; then
         has_window "$program" "" || fail "$name: GNOME never saw the start window the program said it had mapped" \
@@ -66,8 +78,7 @@ run_dialogue() {
     kill -CONT "$program"
     while [ "$1" != -- ]; do
         boxes=$((boxes + 1))
-        wait_until 20 bash -c "[ \$(grep -c '^wayland: mapped \"傻瓜式问题' '$log') -ge $boxes ]" ||
-            fail "$name: box $boxes never mapped; $(cat "$log")"
+        wait_until 20 new_box_mapped || fail "$name: box $boxes never mapped; $(cat "$log")"
         wait_until 10 focus_is "$program" "$T2" || fail "$name: box $boxes never got the focus; $(shell windows)"
         # shellcheck disable=SC2086  # several keys, pressed one after another
         shell keys $1

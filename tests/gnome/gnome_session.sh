@@ -35,8 +35,9 @@ in_group() {
     groups+=("$group_pid")
 }
 
-# start_gnome: the shell on WAYLAND_DISPLAY, its overview hidden, ready for Eval. Exports what the
-# programs under test need and unsets DISPLAY: nothing reaches an X server. Sets gnome_shell_pid.
+# start_gnome: the shell on WAYLAND_DISPLAY with its X server (Xwayland) on DISPLAY, its overview
+# hidden, ready for Eval. Exports both, with XAUTHORITY, as a GNOME session hands them to its
+# programs. Sets gnome_shell_pid.
 start_gnome() {
     need gnome-shell
     need dbus-daemon
@@ -86,13 +87,19 @@ EOF
     wait_until 10 test -S "$work/session-bus" || fail "no session bus: $(cat "$work/session-bus.log")"
 
     export WAYLAND_DISPLAY="love-gnome-$$" XDG_SESSION_TYPE=wayland NO_AT_BRIDGE=1 GTK_A11Y=none
-    unset DISPLAY
-    in_group gnome-shell --headless --wayland --no-x11 --virtual-monitor 1600x900 --wayland-display "$WAYLAND_DISPLAY" \
+    unset DISPLAY XAUTHORITY
+    in_group gnome-shell --headless --wayland --virtual-monitor 1600x900 --wayland-display "$WAYLAND_DISPLAY" \
         >"$work/gnome-shell.log" 2>&1
     gnome_shell_pid=$group_pid
     wait_until 60 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
         fail "gnome-shell did not start: $(tail -20 "$work/gnome-shell.log")"
     shell ready 60 || fail "gnome-shell is not ready: $(tail -20 "$work/gnome-shell.log")"
+    # The shell picks the X display (a free number) and the cookie file when it starts Xwayland.
+    DISPLAY=$(shell eval 'GLib.getenv("DISPLAY")' | tr -d '"')
+    XAUTHORITY=$(shell eval 'GLib.getenv("XAUTHORITY")' | tr -d '"')
+    [ -n "$DISPLAY" ] && [ "$DISPLAY" != null ] || fail "gnome-shell started no Xwayland: $(tail -20 "$work/gnome-shell.log")"
+    [ "$XAUTHORITY" != null ] || XAUTHORITY=
+    export DISPLAY XAUTHORITY
 }
 
 # window_line TITLE: the newest window of that title as gnome_shell.py lists it (empty if none).

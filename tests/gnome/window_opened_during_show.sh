@@ -10,7 +10,9 @@ need convert
 mkdir -p "$out"
 width=1600 height=900
 start_gnome
-"$trace" --screen ${width}x$height --png 20000 "$work/early.png" --png 24000 "$work/late.png" >/dev/null
+# The rose looked at is one of the outer heart, drawn by 12 s and still there at 24 s: the inner
+# heart's roses fall at random places, which differ from run to run.
+"$trace" --screen ${width}x$height --png 12000 "$work/early.png" --png 24000 "$work/late.png" >/dev/null
 
 "$show" >"$work/show.log" 2>&1 &
 show_pid=$!

@@ -74,6 +74,12 @@ TEST(PlatformSelector, TriesAnnouncedBackendsInTableOrder) {
         {{{"wayland", true, false}, {"x11", true, false}}, "", {"wayland", "x11"}},
         {{{"wayland", false, false}, {"x11", false, false}}, "", {}},
         {{{"x11", true, true}}, "x11", {"x11"}},  // a build without Wayland
+        // X11 named twice, ahead of Wayland only where announced so (GNOME's Xwayland): tried once.
+        {{{"x11", true, true}, {"wayland", true, true}, {"x11", true, true}}, "x11", {"x11"}},
+        {{{"x11", false, true}, {"wayland", true, true}, {"x11", true, true}}, "wayland", {"wayland"}},
+        {{{"x11", false, true}, {"wayland", true, false}, {"x11", true, true}}, "x11", {"wayland", "x11"}},
+        {{{"x11", true, false}, {"wayland", true, true}, {"x11", true, true}}, "wayland", {"x11", "wayland"}},
+        {{{"x11", true, false}, {"wayland", true, false}, {"x11", true, true}}, "", {"x11", "wayland"}},
     };
     for (const Case& c : cases) {
         for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
@@ -111,6 +117,52 @@ TEST(PlatformSelector, AnUnknownForcedNameIsAnError) {
         EXPECT_TRUE(run.attempts.empty()) << value;
         EXPECT_NE(run.errors.find(std::string("LOVE_SHOW_PLATFORM=") + value), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find("(it has: x11)"), std::string::npos) << run.errors;
+    }
+}
+
+TEST(PlatformSelector, ABackendNamedTwiceIsNamedOnce) {
+    const std::vector<Fake> table = {{"x11", false, true}, {"wayland", true, true}, {"x11", true, true}};
+    const Selection run = select(table, "mir");
+    EXPECT_FALSE(run.selected);
+    EXPECT_NE(run.errors.find("(it has: x11, wayland)\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(select(table, "x11").chosen, "x11");
+}
+
+TEST(XwaylandPreferred, OnlyBesideACompositorWithGtkShellAndNoLayerShell) {
+    // Registries as the compositors list them (trimmed to what tells them apart).
+    const Names gnome = {"wl_compositor", "wl_shm", "xdg_wm_base", "gtk_shell1", "zwp_linux_dmabuf_v1"};
+    const Names weston = {"wl_compositor", "wl_shm", "xdg_wm_base", "weston_desktop_shell"};
+    const Names kwin = {"wl_compositor", "wl_shm", "xdg_wm_base", "org_kde_plasma_shell", "zwlr_layer_shell_v1"};
+    const Names sway = {"wl_compositor", "wl_shm", "xdg_wm_base", "zwlr_layer_shell_v1"};
+    const Names gnomeWithLayerShell = {"wl_compositor", "xdg_wm_base", "gtk_shell1", "zwlr_layer_shell_v1"};
+    struct Case {
+        const char* display;
+        bool waylandIsAnnounced;
+        Names globals;
+        bool preferred;
+        bool asked;  // whether the compositor's globals were read
+    };
+    const Case cases[] = {
+        {":1", true, gnome, true, true},
+        {":1", true, weston, false, true},  // its Xwayland draws shaped windows black
+        {":1", true, kwin, false, true},
+        {":1", true, sway, false, true},
+        {":1", true, gnomeWithLayerShell, false, true},  // the layer shell, where offered, is used
+        {":1", true, {}, false, true},                   // no compositor answered
+        {nullptr, true, gnome, false, false},            // no X server announced
+        {"", true, gnome, false, false},
+        {":1", false, gnome, false, false},  // no compositor announced: X11 comes anyway
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        const bool preferred = xwaylandPreferred(c.display, c.waylandIsAnnounced, [&] {
+            ++asked;
+            return c.globals;
+        });
+        const std::string what = std::string(c.display ? c.display : "(unset)") + " " +
+                                 std::to_string(c.waylandIsAnnounced) + " " + std::to_string(c.globals.size());
+        EXPECT_EQ(preferred, c.preferred) << what;
+        EXPECT_EQ(asked, c.asked ? 1 : 0) << what;
     }
 }
 

@@ -26,15 +26,19 @@ def main():
         i = (y * width + x) * 3
         return early[i:i + 3] == white and late[i:i + 3] == white
 
-    def all_around(x, y, wanted):
-        return all(is_white(x + dx, y + dy) == wanted
-                   for dy in range(-MARGIN, MARGIN + 1, 2) for dx in range(-MARGIN, MARGIN + 1, 2))
+    def is_covered(x, y):
+        i = (y * width + x) * 3
+        return early[i:i + 3] != white and late[i:i + 3] != white
+
+    def all_around(x, y, test):
+        return all(test(x + dx, y + dy) for dy in range(-MARGIN, MARGIN + 1, 2) for dx in range(-MARGIN, MARGIN + 1, 2))
 
     middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
     candidates = sorted(((x, y) for y in range(top, bottom, 4) for x in range(left, right, 4)),
                         key=lambda p: (p[0] - middle_x) ** 2 + (p[1] - middle_y) ** 2)
-    white_point = next((p for p in candidates if all_around(*p, True)), None)
-    rose_point = next((p for p in candidates if all_around(*p, False)), None)
+    white_point = next((p for p in candidates if all_around(*p, is_white)), None)
+    # Covered on both boards: a point white on one of them is not yet drawn, or already wiped.
+    rose_point = next((p for p in candidates if all_around(*p, is_covered)), None)
     if white_point is None or rose_point is None:
         sys.exit("no white point or no rose point to click")
     print(*white_point, *rose_point)
