@@ -74,9 +74,10 @@ endif()
 # cross-built when installed (the package target installs too, and cannot be given dependencies),
 # or on its own with the love_windows_template target. Without the cross compiler the package is
 # made without it, and its love-show-make makes Linux programs unless given --template.
+option(LOVE_PACKAGE_WINDOWS_PROGRAM "Carry the Windows love-show.exe, where mingw-w64 is installed" ON)
 find_program(LOVE_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 find_program(LOVE_MINGW_STRIP x86_64-w64-mingw32-strip)
-if(TARGET love-show-make AND LOVE_MINGW_CXX AND LOVE_MINGW_STRIP)
+if(TARGET love-show-make AND LOVE_PACKAGE_WINDOWS_PROGRAM AND LOVE_MINGW_CXX AND LOVE_MINGW_STRIP)
   set(LOVE_WINDOWS_TEMPLATE ${LOVE_PACKAGING_OUT}/love-show.exe)
   set(cross_build
       ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}/windows-template
@@ -88,10 +89,16 @@ if(TARGET love-show-make AND LOVE_MINGW_CXX AND LOVE_MINGW_STRIP)
   install(CODE "execute_process(COMMAND \"${quoted}\" COMMAND_ERROR_IS_FATAL ANY)")
   install(FILES ${LOVE_WINDOWS_TEMPLATE} DESTINATION ${CMAKE_INSTALL_DATADIR}/love-show)
   message(STATUS "The package carries love-show.exe, cross-built with ${LOVE_MINGW_CXX} when it is made")
+  set(make_for "one program for Linux, or for Windows\nfrom the love-show.exe this package carries.")
 elseif(TARGET love-show-make)
-  message(WARNING "No mingw-w64 cross compiler (x86_64-w64-mingw32-g++-posix, x86_64-w64-mingw32-strip): "
-                  "the package is made without love-show.exe, and its love-show-make makes no Windows "
-                  "program unless given one with --template.")
+  if(LOVE_PACKAGE_WINDOWS_PROGRAM)
+    set(why "No mingw-w64 cross compiler (x86_64-w64-mingw32-g++-posix, x86_64-w64-mingw32-strip)")
+  else()
+    set(why "LOVE_PACKAGE_WINDOWS_PROGRAM is OFF")
+  endif()
+  message(WARNING "${why}: the package is made without love-show.exe, and its love-show-make makes no "
+                  "Windows program unless given one with --template.")
+  set(make_for "one program for Linux, or for Windows\nfrom a love-show.exe one gives it.")
 endif()
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps; the Kai face is the one the
@@ -111,8 +118,7 @@ stays visible and takes clicks wherever the show has drawn nothing. Every
 picture, the music and all texts are inside the program.
 .
 love-show-make turns a card, a text file with one's own lines, questions
-and music, into a show of one's own: one program for Linux, or for Windows
-from the love-show.exe this package carries.")
+and music, into a show of one's own: ${make_for}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
