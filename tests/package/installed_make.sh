@@ -72,7 +72,7 @@ start_display 1280x720x24
 (cd "$work/elsewhere" && exec env -i DISPLAY="$DISPLAY" HOME="$work" PATH=/usr/bin:/bin "$work/out/for-you") \
     >"$work/program.out" 2>&1 &
 program=$!
-pids+=($program)
+pids+=("$program")
 "$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null || fail "the made program did not start: $(cat "$work/program.out")"
 kill -TERM "$program" 2>/dev/null || fail "the made program ended early: $(cat "$work/program.out")"
 wait_for_exit "$program" 10
