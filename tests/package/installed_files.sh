@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # What the package installs and declares: the programs, the menu entry (validated), the icons at
-# their sizes, the manual page, the metainfo (validated offline), the copyright file; the
-# maintainer, the description, the Kai face and the libraries dpkg-shlibdeps found.
-#   installed_files.sh ROOT      (ROOT as left by build_and_unpack.sh)
+# their sizes, the manual pages, the Windows love-show.exe love-show-make copies, the metainfo
+# (validated offline), the copyright file; the maintainer, the description, the Kai face and the
+# libraries dpkg-shlibdeps found.
+#   installed_files.sh ROOT CARRIES_EXE   (ROOT as left by build_and_unpack.sh; CARRIES_EXE 1 when
+#                                          the build cross-built love-show.exe, else 0)
 set -euo pipefail
-root=$1
+root=$1 carries_exe=$2
 files=$root/files
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli identify; do
+for tool in desktop-file-validate appstreamcli identify file; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
 done
 
@@ -19,7 +21,21 @@ done
 [[ $(field Maintainer) == *@* ]] || fail "no maintainer address"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
 
-[ -x "$files/usr/bin/love-show" ] || fail "no usr/bin/love-show"
+for program in love-show love-show-video love-show-make; do
+    [ -x "$files/usr/bin/$program" ] || fail "no usr/bin/$program"
+done
+# The Windows program as data: a PE file nothing on Linux runs, where love-show-make looks.
+exe=$files/usr/share/love-show/love-show.exe
+if [ "$carries_exe" = 1 ]; then
+    [ -f "$exe" ] || fail "no usr/share/love-show/love-show.exe"
+    kind=$(file -b "$exe")
+    echo "love-show.exe: $kind, $(stat -c '%s bytes, mode %a' "$exe")"
+    [[ $kind == "PE32+ executable (GUI) x86-64"*"MS Windows"* ]] || fail "love-show.exe is $kind"
+    [ "$(stat -c %a "$exe")" = 644 ] || fail "love-show.exe has mode $(stat -c %a "$exe"), not 644"
+else
+    [ ! -e "$exe" ] || fail "love-show.exe is there though this build has no cross compiler"
+    echo "this build carries no love-show.exe"
+fi
 desktop=$(find "$files/usr/share/applications" -name '*.desktop')
 [ "$(echo "$desktop" | wc -l)" = 1 ] || fail "expected one desktop entry, found: $desktop"
 app_id=$(basename "$desktop" .desktop)
