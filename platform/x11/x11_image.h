@@ -66,6 +66,9 @@ public:
     void put(Drawable drawable, GC gc, Rect area, std::int32_t toX, std::int32_t toY);
     // The area in the X image's format, rows bytesPerLine apart from to.
     void copyOut(Rect area, char* to, int bytesPerLine) const;
+    // The X image's own depth and layout, which a put of its pixels must name (the tiles may be
+    // of another depth than the windows).
+    const XImage& header() const { return *image_; }
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() { display_ = nullptr; }
 

@@ -89,7 +89,8 @@ void ShmUpload::makeRoom(std::size_t bytes) {
 
 bool ShmUpload::put(Drawable drawable, GC gc, const ClientImage& image, Rect area, std::int32_t toX, std::int32_t toY) {
     if (display_ == nullptr) return false;
-    XImage part = *shape_;
+    XImage part = image.header();  // its depth and layout: a tile's may differ from the windows'
+    part.obdata = shape_->obdata;  // the segment
     part.width = area.width;
     part.height = area.height;
     part.bytes_per_line =

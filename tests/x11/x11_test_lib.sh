@@ -8,9 +8,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/love-x11-test.XXXXXX")
 unset WAYLAND_DISPLAY
 export LOVE_SHOW_PLATFORM=x11
 pids=()
+groups=()  # process groups of their own (a window manager with its session bus), ended whole
 
 cleanup() {
     local pid
+    for pid in "${groups[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do kill -CONT "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     if [ -n "${PULSE_RUNTIME_PATH:-}" ] && command -v pulseaudio >/dev/null; then pulseaudio --kill 2>/dev/null || true; fi
@@ -44,15 +46,18 @@ start_desktop() {
         # the compositors' packages bring it) no bus is started for it on demand, so it gets its own.
         need xfwm4
         need dbus-run-session
-        HOME="$work" XDG_RUNTIME_DIR="$work" dbus-run-session -- xfwm4 --compositor=on --sm-client-disable \
+        HOME="$work" XDG_RUNTIME_DIR="$work" setsid dbus-run-session -- xfwm4 --compositor=on --sm-client-disable \
             >>"$work/wm.log" 2>&1 &
+        groups+=($!)
         ;;
     metacity) need metacity; HOME="$work" metacity --sm-disable >>"$work/wm.log" 2>&1 & ;;
     mutter)
         need mutter
         need dbus-run-session
-        HOME="$work" XDG_RUNTIME_DIR="$work" dbus-run-session -- mutter --x11 --replace --sm-disable \
+        # In a process group of its own: the session bus outlives dbus-run-session when that is ended.
+        HOME="$work" XDG_RUNTIME_DIR="$work" setsid dbus-run-session -- mutter --x11 --replace --sm-disable \
             >>"$work/wm.log" 2>&1 &
+        groups+=($!)
         ;;
     *) fail "unknown desktop $name" ;;
     esac
