@@ -148,21 +148,16 @@ void PosixPlatform::endOnSignal(EventSink* sink) {
     terminate(128 + signalNumber);
 }
 
-int pollMilliseconds(std::chrono::steady_clock::duration left) {
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return static_cast<int>(std::clamp<long long>(milliseconds, 0, 1000));
-}
-
 void PosixPlatform::sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
                                   const std::function<void(short revents)>& onConnection) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         endOnSignal(sink);
-        const int wait = pollMilliseconds(deadline - Clock::now());
-        if (wait <= 0) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
         pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {connectionFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, wait);
+        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000)));
         if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) onConnection(fds[1].revents);
     }
 }

@@ -4,7 +4,6 @@
 // A backend derives from PosixPlatform and implements the rest of Platform.
 #pragma once
 
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -36,10 +35,6 @@ private:
 // Says on stderr that the display server named by an environment variable cannot be reached:
 // "love-show: <what> <its value>", or "(<variable> is not set)" in place of the value.
 void reportUnreachable(const char* what, const char* variable);
-
-// How long poll() is to wait for what is left of a wait: whole milliseconds rounded up, so that a
-// wait never ends before its time, and at most a second, so that the loop looks round regularly.
-int pollMilliseconds(std::chrono::steady_clock::duration left);
 
 class PosixPlatform : public Platform {
 public:
