@@ -27,12 +27,9 @@ trap 'kill -CONT "${pids[@]}" 2>/dev/null || true; cleanup' EXIT
 
 stopped() { grep -q '^State:[[:space:]]*T' "/proc/$1/status"; }
 
-T1="傻瓜式问题："
-T2="傻瓜式问题"
-Q1="老婆感动了吧！  ---最爱倪的老公 留 "
-Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
+source "$(dirname "$0")/../lib/closing_dialogues.sh"
 
-# run_dialogue NAME KEYS... -- EXPECTED_LINES...: the keys for each box in turn (one argument per box).
+# run_dialogue NAME KEYS... -- EXPECTED_LINES...: see tests/lib/closing_dialogues.sh.
 run_dialogue() {
     local name=$1 log="$work/$1.err" boxes=0
     shift
@@ -56,26 +53,7 @@ run_dialogue() {
         shift
     done
     shift
-    wait_for_exit "$program" 20
-    [ "$exit_status" = 0 ] || fail "$name: exit code $exit_status; $(cat "$log")"
-    local expected actual
-    expected=$(printf '%s\n' "$@")
-    actual=$(grep '^message box' "$log" || true)
-    [ "$actual" = "$expected" ] || fail "$name: the boxes were
-$actual
-instead of
-$expected"
-    echo "$name: PASS"
+    expect_boxes "$name" "$program" "$log" "$@"
 }
 
-run_dialogue no n Return -- \
-    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 7" \
-    "message box: title \"$T1\" style 0x2000 text \"老婆不爱我，伤心了。。。！\"" "message box: answered 1"
-run_dialogue yes-no y "Tab Return" Return -- \
-    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
-    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 7" \
-    "message box: title \"$T1\" style 0x2000 text \"伤心了。。。！痛苦了！\"" "message box: answered 1"
-run_dialogue yes-yes Return y space -- \
-    "message box: title \"$T1\" style 0x2004 text \"$Q1\"" "message box: answered 6" \
-    "message box: title \"$T2\" style 0x2004 text \"$Q2\"" "message box: answered 6" \
-    "message box: title \"$T2\" style 0x2000 text \"嗯！那咱俩就一辈子，不离不弃吧！\"" "message box: answered 1"
+closing_dialogues
