@@ -13,10 +13,7 @@ start_desktop "$desktop" "$probe"
 [ "$desktop" = bare ] || need xdotool
 export LOVE_SHOW_TRACE_BOXES=1
 
-T1="傻瓜式问题："
-T2="傻瓜式问题"
-Q1="老婆感动了吧！  ---最爱倪的老公 留 "
-Q2="老婆真好啊！老公好幸福啊！那你打算爱我一辈子吗！"
+source "$(dirname "$0")/../lib/closing_dialogues.sh"
 
 # answer TITLE KEYS: waits for a box of that title, presses the keys in it and waits until it is gone.
 answer() {
@@ -55,16 +52,7 @@ run_dialogue() {
         shift 2
     done
     shift
-    wait_for_exit "$program" 20
-    [ "$exit_status" = 0 ] || fail "$name: exit code $exit_status; $(cat "$work/$name.err")"
-    local expected actual
-    expected=$(printf '%s\n' "$@")
-    actual=$(grep '^message box' "$work/$name.err" || true)
-    [ "$actual" = "$expected" ] || fail "$name: the boxes were
-$actual
-instead of
-$expected"
-    echo "$name: PASS"
+    expect_boxes "$name" "$program" "$work/$name.err" "$@"
 }
 
 run_dialogue no "$T1" n "$T1" Return -- \
