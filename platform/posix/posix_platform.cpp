@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,13 @@ void PosixPlatform::endOnSignal(EventSink* sink) {
     std::fflush(stderr);
     if (sink != nullptr) sink->platformEnded(128 + signalNumber);
     terminate(128 + signalNumber);
+}
+
+void pauseAtStartWindowIfAsked() {
+    static bool paused = false;
+    if (paused || std::getenv("LOVE_SHOW_PAUSE_AT_START_WINDOW") == nullptr) return;
+    paused = true;
+    std::raise(SIGSTOP);
 }
 
 void PosixPlatform::sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,

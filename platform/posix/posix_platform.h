@@ -36,6 +36,13 @@ private:
 // "love-show: <what> <its value>", or "(<variable> is not set)" in place of the value.
 void reportUnreachable(const char* what, const char* variable);
 
+// For tests that press Esc before the show's first tick: with LOVE_SHOW_PAUSE_AT_START_WINDOW set,
+// the process stops itself (SIGSTOP) the first time this is called, which a backend does once its
+// start window is shown and everything is sent. The show timer runs from before the windows map,
+// and on a slow desktop the tick may follow the start window's mapping by a few milliseconds, less
+// than any outside process takes to notice the mapping and stop the program.
+void pauseAtStartWindowIfAsked();
+
 class PosixPlatform : public Platform {
 public:
     std::uint32_t tickCount() const override;                                  // CLOCK_MONOTONIC

@@ -237,7 +237,6 @@ private:
     // Shown afresh; with activateIt, made the active window too before it counts as mapped.
     void mapToplevel(WindowRecord& record, bool activateIt = false);
     void unmapToplevel(WindowRecord& record);
-    void pauseForKeys();  // LOVE_SHOW_PAUSE_AT_START_WINDOW: stops the process once the start window is up
     void resizePixels(WindowRecord& record, std::int32_t width, std::int32_t height);
     void forgetHandle(NativeHandle handle);  // what else is kept of a window that goes
 

@@ -268,19 +268,8 @@ void WaylandPlatform::mapToplevel(WindowRecord& record, bool activateIt) {
         }
     }
     flush();
-    if (empty) pauseForKeys();
-}
-
-void WaylandPlatform::pauseForKeys() {
-    // For tests that press Esc before the show's first tick: the show timer runs from before the
-    // windows map, and on a slow compositor the tick may follow the start window's mapping by a
-    // few milliseconds, less than any outside process takes to notice the mapping and stop us.
-    // Stopped here, once, with everything sent and the focus held (see activate), the program
-    // lets the keys wait in its socket until SIGCONT.
-    static bool paused = false;
-    if (paused || std::getenv("LOVE_SHOW_PAUSE_AT_START_WINDOW") == nullptr) return;
-    paused = true;
-    std::raise(SIGSTOP);
+    // Stopped here for a test, with everything sent and the focus held (see activate).
+    if (empty) posix::pauseAtStartWindowIfAsked();
 }
 
 void WaylandPlatform::unmapToplevel(WindowRecord& record) {

@@ -297,6 +297,8 @@ void X11Platform::show(NativeHandle handle, ShowCommand command) {
         }
     }
     XFlush(display_);
+    if (command != ShowCommand::Hide && record->owner == 0 && (record->rect.width <= 0 || record->rect.height <= 0))
+        posix::pauseAtStartWindowIfAsked();  // for a test, with the start window's map sent
 }
 
 void X11Platform::keepUnmanagedIfKeyed(WindowRecord& record) {

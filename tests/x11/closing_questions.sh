@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The closing questions on a real display, driven by key presses sent to the windows: the program is stopped as soon
-# as its start window maps, given a close request (Esc), and continued, so that the request is
-# handled before the show timer's first tick. Each box is found by its title and answered.
+# The closing questions on a real display, driven by key presses sent to the windows: the program
+# stops itself once its start window is shown (LOVE_SHOW_PAUSE_AT_START_WINDOW), is given a close
+# request (Esc), and continued, so that the request is handled before the show timer's first tick
+# (stopping it from here on seeing the window raced that tick under a slow window manager). Each box is found by its title and answered.
 # Under a window manager the Esc is a real (XTest) key press, which goes where the window
 # manager put the focus.
 #   closing_questions.sh LOVE_SHOW PROBE [DESKTOP]
@@ -26,15 +27,17 @@ answer() {
     wait_until 10 bash -c "! '$probe' geometry $box | grep -q ' viewable'" || fail "the box $1 stayed after $2; $(cat "$work"/*.err)"
 }
 
+stopped() { grep -q '^State:[[:space:]]*T' "/proc/$1/status"; }
+
 # run_dialogue NAME ANSWERS... (pairs of title and key), then the expected trace lines.
 run_dialogue() {
     local name=$1
     shift
-    "$show" >"$work/$name.out" 2>"$work/$name.err" &
+    LOVE_SHOW_PAUSE_AT_START_WINDOW=1 "$show" >"$work/$name.out" 2>"$work/$name.err" &
     local program=$!
     pids+=($program)
+    wait_until 10 stopped "$program" || fail "$name: the program never stopped at its start window"
     "$probe" wait --class LoveShow --unowned --timeout 10000 >/dev/null || fail "$name: the start window never appeared"
-    kill -STOP "$program"
     local start_window
     start_window=$("$probe" find --class LoveShow --unowned | head -n1)
     if [ "$desktop" = bare ]; then
