@@ -314,7 +314,6 @@ private:
     posix::PostedQueue queue_;
     std::deque<Message> input_;
     std::vector<std::uint32_t> area_;          // scratch: one composed area
-    std::vector<const WindowRecord*> layers_;  // scratch: the surfaces composed over it
     RegionChange change_;                      // scratch: what an area changes in an input region
     std::vector<Rect> cover_;                  // scratch: the rectangles sent for one side of it
     emulated::EmulatedLibraries libraries_{*this};

@@ -9,6 +9,7 @@
 #include "platform/wayland/buffer_choice.h"
 #include "platform/wayland/colour_key.h"
 #include "platform/wayland/wayland_platform.h"
+#include "platform/window_table/composed_area.h"
 
 namespace love::platform::wayland {
 
@@ -45,33 +46,12 @@ Rect clientBounds(const WindowRecord& record) {
 void WaylandPlatform::composeArea(const WindowRecord& topLevel, Rect area) {
     const auto width = static_cast<std::size_t>(area.width);
     area_.resize(width * static_cast<std::size_t>(area.height));
-    // The layers that show there, topmost first, down to the first that covers all of it: what
-    // lies below that one is hidden (the show's board covers its window).
-    layers_.clear();
-    const WindowRecord* base = &topLevel;
-    Rect baseRect = clientBounds(topLevel);
-    for (NativeHandle handle : topLevel.surfaces) {
-        const WindowRecord& surface = windows_.at(handle);
-        if (!surface.visible || surface.pixels.empty()) continue;
-        const Rect on = intersect(surface.rect, area);
-        if (on == area) {
-            base = &surface;
-            baseRect = surface.rect;
-            break;
-        }
-        if (!isEmpty(on)) layers_.push_back(&surface);
-    }
-    const auto copy = [&](const WindowRecord& layer, Rect layerRect, Rect part) {
-        for (std::int32_t y = part.y; y < part.y + part.height; ++y) {
-            std::memcpy(
-                &area_[static_cast<std::size_t>(y - area.y) * width + static_cast<std::size_t>(part.x - area.x)],
-                &layer.pixels[static_cast<std::size_t>(y - layerRect.y) * static_cast<std::size_t>(layerRect.width) +
-                              static_cast<std::size_t>(part.x - layerRect.x)],
-                static_cast<std::size_t>(part.width) * 4);
-        }
+    const auto pixelsOf = [](const WindowRecord& record) {
+        if (record.pixels.empty()) return window_table::LayerPixels{};
+        return window_table::LayerPixels{record.pixels.data(), std::max(record.rect.width, 0),
+                                         std::max(record.rect.height, 0)};
     };
-    copy(*base, baseRect, area);
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) copy(**it, (*it)->rect, intersect((*it)->rect, area));
+    window_table::composeArea(windows_, topLevel, area, pixelsOf, area_.data(), width);
 }
 
 void WaylandPlatform::diffArea(WindowRecord& topLevel, Plane& plane, Rect area) {

@@ -3,9 +3,9 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/region/banded_spans.h"
+#include "platform/window_table/composed_area.h"
 #include "platform/x11/x11_geometry.h"
 #include "platform/x11/x11_platform.h"
 
@@ -34,19 +34,13 @@ Rect clientBounds(const WindowRecord& record) {
 // One row of the composed window: its own pixels with its visible surfaces over them.
 void composeRow(const window_table::WindowTable<WindowRecord>& windows, const WindowRecord& topLevel, std::int32_t y,
                 std::int32_t left, std::int32_t width, std::uint32_t* row) {
-    std::memcpy(row, &topLevel.image->view().at(left, y), static_cast<std::size_t>(width) * 4);
-    // Bottom surface first, so the topmost one ends up in the row.
-    for (auto it = topLevel.surfaces.rbegin(); it != topLevel.surfaces.rend(); ++it) {
-        const WindowRecord& surface = windows.at(*it);
-        if (!surface.visible || !surface.image) continue;
-        const Rect onParent =
-            intersect(Rect{surface.rect.x, surface.rect.y, surface.image->width(), surface.image->height()},
-                      Rect{left, y, width, 1});
-        if (isEmpty(onParent)) continue;
-        std::memcpy(row + (onParent.x - left),
-                    &surface.image->view().at(onParent.x - surface.rect.x, y - surface.rect.y),
-                    static_cast<std::size_t>(onParent.width) * 4);
-    }
+    const auto pixelsOf = [](const WindowRecord& record) {
+        if (!record.image) return window_table::LayerPixels{};
+        const PixelView view = record.image->view();
+        return window_table::LayerPixels{view.pixels, view.width, view.height};
+    };
+    window_table::composeArea(windows, topLevel, Rect{left, y, width, 1}, pixelsOf, row,
+                              static_cast<std::size_t>(width));
 }
 
 // origin: where the target window lies in the top-level's client area.
