@@ -48,9 +48,18 @@ drawn=$("$probe" count 0 0 $width $height 000000 --not)
 # Inside the heart, below the first lines: nothing is drawn there before the inner heart fills.
 middle=$("$probe" count 700 400 200 150 000000 --not)
 echo "violet pixels: $violet; pixels drawn over the (black) desktop: $drawn; in the heart's middle: $middle"
-[ "$violet" -gt 200 ] || fail "the first text block is not there in violet"
-[ "$((drawn - violet))" -gt 15000 ] || fail "the heart's roses are not on screen"
-[ "$middle" -eq 0 ] || fail "something shows where the board is white"
+# On a failure, a second look a second later tells a passing glitch from a lasting fault.
+second_look() {
+    sleep 1
+    import -window root "$out/show-$desktop-13s.png"
+    echo "a second later: violet $("$probe" count 0 0 $width $height 9000ff), drawn" \
+        "$("$probe" count 0 0 $width $height 000000 --not), in the middle" \
+        "$("$probe" count 700 400 200 150 000000 --not) (show-$desktop-13s.png)"
+    "$probe" locate 700 400 200 150 000000 9000ff || true
+}
+[ "$violet" -gt 200 ] || { second_look; fail "the first text block is not there in violet"; }
+[ "$((drawn - violet))" -gt 15000 ] || { second_look; fail "the heart's roses are not on screen"; }
+[ "$middle" -eq 0 ] || { second_look; fail "something shows where the board is white"; }
 
 # Real clicks: a white point lets them through to the desktop, a rose takes them.
 read -r rose_x rose_y colour < <("$probe" locate 0 0 $width $height 000000 9000ff) || fail "no rose pixel"
