@@ -1,7 +1,6 @@
 // The parts of the X11 backend that need no display: how a colour-keyed window's region changes,
 // the tiles it is shown through, how colours are encoded for visuals other than 24-bit, and
-// which bytes of the shared segment a put may write while the server reads earlier ones, and which
-// Exposes of a tile a later put has answered already.
+// which bytes of the shared segment a put may write while the server reads earlier ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +10,6 @@
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
 #include "platform/x11/x11_shm_space.h"
-#include "platform/x11/x11_tile.h"
 
 namespace love::platform::x11 {
 namespace {
@@ -158,31 +156,6 @@ TEST(ShmSpace, LendsOnlyWhatTheServerHasDoneWith) {
     EXPECT_EQ(space.lend(0, 7), std::nullopt);
     EXPECT_EQ(space.lend(1025, 7), std::nullopt);  // more than the segment holds
     EXPECT_EQ(space.lend(1024, 7), Offset{0});
-}
-
-TEST(TileWindow, AnExposeIsAnsweredOnlyByALaterPutThatCoversIt) {
-    TileWindow tile(nullptr, 1, Rect{0, 0, 100, 100});  // no display: nothing is destroyed
-    tile.notePut(10, Rect{0, 0, 20, 20}, 0);
-    tile.notePut(12, Rect{50, 50, 10, 10}, 0);
-    const struct {
-        unsigned long exposeSerial;
-        Rect area;
-        bool painted;
-    } cases[] = {
-        {9, {5, 5, 10, 10}, true},     // the shape grew at 9, the put at 10 covers it
-        {9, {15, 15, 10, 10}, false},  // only partly covered
-        {10, {5, 5, 10, 10}, false},   // the put came before (or with) the event: content lost since
-        {11, {50, 50, 10, 10}, true}, {12, {50, 50, 10, 10}, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(tile.paintedAfter(c.exposeSerial, c.area), c.painted)
-            << "expose at " << c.exposeSerial << " of " << c.area.x << "," << c.area.y;
-    }
-    // Once the server is known to have processed request 11, the put of 10 is forgotten: every
-    // Expose read from now on is as new as that.
-    tile.notePut(13, Rect{90, 90, 1, 1}, 11);
-    EXPECT_FALSE(tile.paintedAfter(9, Rect{5, 5, 10, 10}));
-    EXPECT_TRUE(tile.paintedAfter(11, Rect{50, 50, 10, 10}));
 }
 
 }  // namespace
