@@ -5,7 +5,6 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -228,21 +227,15 @@ Size X11Platform::screenSize() const {
 void X11Platform::sleep(std::uint32_t milliseconds) {
     // A delay handles no message; it only wakes for a termination signal, and for the X
     // connection so that a display that goes away is noticed within the delay.
-    const int connection = live() ? ConnectionNumber(display_) : -1;
-    sleepWatching(milliseconds, sink_, connection, [this, connection](short revents) {
-        // Readable with nothing to read is the end of the connection: let Xlib notice it. (An
-        // empty queue after reading says nothing: part of an event may have arrived.)
-        int available = 0;
-        if ((revents & POLLIN) != 0 && ioctl(connection, FIONREAD, &available) == 0 && available == 0) {
-            XNoOp(display_);
-            XSync(display_, False);
-            return;
-        }
+    sleepWatching(milliseconds, sink_, live() ? ConnectionNumber(display_) : -1, [this](short revents) {
         // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
         // where the IO error handler runs.
         readArrived(display_);
-        // The backend's own repaints are no messages: what the server lost of the tiles comes back.
-        repaintExposedTiles();
+        if (XEventsQueued(display_, QueuedAlready) == 0 && (revents & POLLIN) != 0) {
+            // Readable but nothing read means end of file: let Xlib notice it.
+            XNoOp(display_);
+            XSync(display_, False);
+        }
     });
 }
 

@@ -232,12 +232,8 @@ private:
     // Composes the area (client coordinates) into the tiled window's image and sends it to the tiles.
     void composeArea(WindowRecord& topLevel, Rect area);
     void putComposed(WindowRecord& topLevel, Rect area);
-    // An Expose on a tile: true when the window was a tile (repainted unless a later put did).
-    bool repaintTile(const XExposeEvent& expose);
-    // Repaints what the server lost of the tiles, even while the program waits: a compositing
-    // manager may drop a window's contents, and the show draws on without handling messages.
-    void repaintExposedTiles();
-    bool isTile(::Window xid) const;
+    // An Expose on a tile: true when the window was a tile (and it was repainted).
+    bool repaintTile(::Window xid, Rect area);
 
     // presenting
     void finishPresent();

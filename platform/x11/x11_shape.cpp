@@ -211,12 +211,10 @@ void X11Platform::putComposed(WindowRecord& topLevel, Rect area) {
         }
     }
     GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
-    for (TileWindow& tile : topLevel.tiles) {
+    for (const TileWindow& tile : topLevel.tiles) {
         const Rect part = intersect(area, tile.area());
-        if (isEmpty(part)) continue;
-        tile.notePut(NextRequest(display_), offset(part, -tile.area().x, -tile.area().y),
-                     LastKnownRequestProcessed(display_));
-        topLevel.composed->put(tile.xid(), gc, part, part.x - tile.area().x, part.y - tile.area().y);
+        if (!isEmpty(part))
+            topLevel.composed->put(tile.xid(), gc, part, part.x - tile.area().x, part.y - tile.area().y);
     }
 }
 

@@ -2,7 +2,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/region/corner_bands.h"
 #include "platform/x11/x11_geometry.h"
@@ -83,36 +82,15 @@ void X11Platform::raise(WindowRecord& record) {
     for (const TileWindow& tile : record.tiles) XRaiseWindow(display_, tile.xid());
 }
 
-bool X11Platform::repaintTile(const XExposeEvent& expose) {
-    const Rect area{expose.x, expose.y, expose.width, expose.height};
+bool X11Platform::repaintTile(::Window xid, Rect area) {
     for (auto& [handle, record] : windows_) {
         for (const TileWindow& tile : record.tiles) {
-            if (tile.xid() != expose.window) continue;
-            if (!tile.paintedAfter(expose.serial, area))
-                composeArea(record, offset(area, tile.area().x, tile.area().y));
+            if (tile.xid() != xid) continue;
+            composeArea(record, offset(area, tile.area().x, tile.area().y));
             return true;
         }
     }
     return false;
-}
-
-bool X11Platform::isTile(::Window xid) const {
-    for (const auto& [handle, record] : windows_) {
-        for (const TileWindow& tile : record.tiles) {
-            if (tile.xid() == xid) return true;
-        }
-    }
-    return false;
-}
-
-void X11Platform::repaintExposedTiles() {
-    const auto tileExpose = [](Display*, XEvent* event, XPointer self) -> Bool {
-        return event->type == Expose && reinterpret_cast<const X11Platform*>(self)->isTile(event->xexpose.window)
-                   ? True
-                   : False;
-    };
-    XEvent event;
-    while (XCheckIfEvent(display_, &event, tileExpose, reinterpret_cast<XPointer>(this))) repaintTile(event.xexpose);
 }
 
 }  // namespace love::platform::x11
