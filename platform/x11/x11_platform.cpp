@@ -54,6 +54,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     int randrEvent = 0, randrError = 0;
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
     platform->watchMonitors(randrEvent);
+    platform->watchTileExposures();
 
     // One round trip for all of them, in the order of Atoms' members.
     const char* names[] = {"WM_PROTOCOLS",
@@ -159,7 +160,8 @@ namespace {
 
 // Xlib's converters of the events that say the screen or its monitors changed, before ours.
 using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
-EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr;
+EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr,
+               convertExpose = nullptr;
 
 // Each notes the change as Xlib reads the event, and leaves the event as it was.
 Bool noteConfigure(Display* display, XEvent* event, xEvent* wire) {
@@ -177,7 +179,16 @@ Bool noteRandrNotify(Display* display, XEvent* event, xEvent* wire) {
     return convertRandrNotify(display, event, wire);
 }
 
+// Returning False keeps the event out of the queue.
+Bool keepUnpaintedExposure(Display* display, XEvent* event, xEvent* wire) {
+    const Bool kept = convertExpose(display, event, wire);
+    if (kept && currentPlatform != nullptr && currentPlatform->exposurePaintedOver(event->xexpose)) return False;
+    return kept;
+}
+
 }  // namespace
+
+void X11Platform::watchTileExposures() { convertExpose = XESetWireToEvent(display_, Expose, keepUnpaintedExposure); }
 
 void X11Platform::watchMonitors(int randrEventBase) {
     // The show asks for the screen's size before every rose and every step of the wipe; asked

@@ -61,6 +61,7 @@
 #include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_paint_log.h"
 #include "platform/x11/x11_shm_upload.h"
 #include "platform/x11/x11_tile.h"
 
@@ -82,6 +83,7 @@ struct WindowRecord : window_table::WindowState {
     // A tiled window's tiles, and its composed pixels (read only right after composing them).
     std::vector<TileWindow> tiles;
     std::unique_ptr<ClientImage> composed;
+    PaintLog paints;  // what was sent to the tiles, for the Expose events the server makes meanwhile
     bool tiled() const { return !tiles.empty(); }
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() {
@@ -167,6 +169,9 @@ public:
     // Asked of the server only after it said that the screen or its monitors changed.
     Rect primaryMonitor() const;
     void monitorsChanged() { monitor_.reset(); }
+    // Whether the Expose is on a tile, for an area painted after the server made it (as Xlib
+    // reads it: nothing here talks to the server).
+    bool exposurePaintedOver(const XExposeEvent& exposure);
     // Handles one X event or timer as the queue would, on behalf of a modal loop; waits at most
     // until the next timer is due. Events for the box itself go to the box.
     void runModalStep(MessageBoxWindow& box);
@@ -186,6 +191,8 @@ private:
     bool chooseVisual();
     // Asks for the events that say the screen or its monitors changed, and notes them as read.
     void watchMonitors(int randrEventBase);
+    // Drops each Expose on a tile that a paint already sent covers (see PaintLog).
+    void watchTileExposures();
     // The tiles' visual: 32-bit ARGB with 0xRRGGBB colour where the server has one, since a
     // compositing window manager (GNOME's) draws a shadow around an opaque unmanaged window,
     // darkening the desktop beside the roses and the tiles beneath; it draws none around a window

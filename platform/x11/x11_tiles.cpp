@@ -82,6 +82,18 @@ void X11Platform::raise(WindowRecord& record) {
     for (const TileWindow& tile : record.tiles) XRaiseWindow(display_, tile.xid());
 }
 
+bool X11Platform::exposurePaintedOver(const XExposeEvent& exposure) {
+    for (auto& [handle, record] : windows_) {
+        for (const TileWindow& tile : record.tiles) {
+            if (tile.xid() != exposure.window) continue;
+            const Rect exposed =
+                offset(Rect{exposure.x, exposure.y, exposure.width, exposure.height}, tile.area().x, tile.area().y);
+            return record.paints.paintedOver(exposure.serial, exposed);
+        }
+    }
+    return false;
+}
+
 bool X11Platform::repaintTile(::Window xid, Rect area) {
     for (auto& [handle, record] : windows_) {
         for (const TileWindow& tile : record.tiles) {
