@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,8 @@ int SignalPipe::take() {
     if (fds_[0] >= 0 && ::read(fds_[0], &signalNumber, 1) == 1) return signalNumber;
     return 0;
 }
+
+PosixPlatform::PosixPlatform() { prctl(PR_SET_TIMERSLACK, 1UL); }
 
 std::uint32_t PosixPlatform::tickCount() const {
     timespec now{};
