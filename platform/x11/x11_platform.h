@@ -165,7 +165,9 @@ public:
     ShmUpload* upload() const { return upload_.get(); }
     ::Window rootWindow() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
+    // Asked of the server once, and again only after the root window's check property changed.
     bool windowManagerPresent() const;
+    void windowManagerChanged() { windowManager_.reset(); }
     // Asked of the server only after it said that the screen or its monitors changed.
     Rect primaryMonitor() const;
     void monitorsChanged() { monitor_.reset(); }
@@ -191,6 +193,9 @@ private:
     bool chooseVisual();
     // Asks for the events that say the screen or its monitors changed, and notes them as read.
     void watchMonitors(int randrEventBase);
+    // Asks for the root window's property changes, which say that a window manager came or went;
+    // the others are dropped as Xlib reads them.
+    void watchWindowManager();
     // Drops each Expose on a tile that a paint already sent covers (see PaintLog).
     void watchTileExposures();
     // The tiles' visual: 32-bit ARGB with 0xRRGGBB colour where the server has one, since a
@@ -268,6 +273,8 @@ private:
     GC tileGc_ = nullptr;
     bool randrAvailable_ = false;
     mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
+    mutable std::optional<bool> windowManager_;
+    long rootEvents_ = NoEventMask;
     int shapeEventBase_ = 0;
     bool displayLost_ = false;
     Atoms atoms_{};
