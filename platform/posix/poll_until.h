@@ -1,7 +1,8 @@
 // A wait that ends when its deadline has passed and never before: input that wakes it is handed
 // on and the wait goes on for the time left, to the nanosecond. Rounded to whole milliseconds,
 // each wake could end a pause up to a millisecond early, and a show's thousands of pauses would
-// hide that much of its drawing time.
+// hide that much of its drawing time. Nor does it end much after: the last stretch, as long as
+// the thread's wakes have lately come late, is polled without sleeping.
 #pragma once
 
 #include <poll.h>
