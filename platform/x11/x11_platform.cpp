@@ -266,6 +266,7 @@ void X11Platform::sleep(std::uint32_t milliseconds) {
         // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
         // where the IO error handler runs.
         readArrived(display_);
+        repaintExposedTiles();
         // Most of what comes while the show sleeps never joins the queue (completions, exposures
         // already painted over), so an empty queue says nothing; a socket still readable with
         // nothing to read is the server gone: let Xlib notice it.

@@ -246,6 +246,11 @@ private:
     void putComposed(WindowRecord& topLevel, Rect area);
     // An Expose on a tile: true when the window was a tile (and it was repainted).
     bool repaintTile(::Window xid, Rect area);
+    bool isTile(::Window xid) const;
+    // Repaints the tiles' waiting exposures, and only those: the tiles stand for the window's
+    // surface as the desktop compositor keeps it elsewhere, which shows again whatever uncovers
+    // it while the program sleeps; on a server without backing store it would stay blank.
+    void repaintExposedTiles();
 
     // presenting
     void finishPresent();
