@@ -12,7 +12,8 @@
 //   server's answer (x11_shm_upload.h says when a put may wait).
 // - Nothing drawn is lost while the loop does not turn: windows and their surfaces ask for
 //   backing store, and an Expose that does come becomes paintRequested, whose repaint is the
-//   runtime's own business.
+//   runtime's own business. A tile's Expose is the backend's: repainted from the composed image,
+//   while the program sleeps too (see repaintExposedTiles).
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY on a WS_EX_LAYERED
 // window) is a SHAPE region, bounding and input alike: every pixel of the composed window (its
