@@ -2,10 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/image/executable_image.h"
+#include "platform/posix/poll_until.h"
 
 namespace love::platform::posix {
 
@@ -75,6 +76,8 @@ int SignalPipe::take() {
     if (fds_[0] >= 0 && ::read(fds_[0], &signalNumber, 1) == 1) return signalNumber;
     return 0;
 }
+
+PosixPlatform::PosixPlatform() { prctl(PR_SET_TIMERSLACK, 1UL); }
 
 std::uint32_t PosixPlatform::tickCount() const {
     timespec now{};
@@ -158,16 +161,13 @@ void pauseAtStartWindowIfAsked() {
 
 void PosixPlatform::sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
                                   const std::function<void(short revents)>& onConnection) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    endOnSignal(sink);
+    pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {connectionFd, POLLIN, 0}};
+    pollUntil(deadline, fds, [&] {
         endOnSignal(sink);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return;
-        pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {connectionFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000)));
-        if (ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) onConnection(fds[1].revents);
-    }
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) onConnection(fds[1].revents);
+    });
 }
 
 }  // namespace love::platform::posix

@@ -52,7 +52,9 @@ public:
     [[noreturn]] void terminate(int exitCode) override;                        // _exit, after flushing stdio
 
 protected:
-    PosixPlatform() = default;
+    // Sets the calling thread's timer slack to the least: the kernel otherwise lets each timed
+    // wait run up to 50 us past its deadline, and a show waits some 1,500 times.
+    PosixPlatform();
 
     int signalFd() const { return signals_.fd(); }
     // When a termination signal has come: ends the program with 128 + its number, through the

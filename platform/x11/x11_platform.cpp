@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +55,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     int randrEvent = 0, randrError = 0;
     platform->randrAvailable_ = XRRQueryExtension(display, &randrEvent, &randrError);
     platform->watchMonitors(randrEvent);
+    platform->watchTileExposures();
 
     // One round trip for all of them, in the order of Atoms' members.
     const char* names[] = {"WM_PROTOCOLS",
@@ -79,6 +81,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     Atom atoms[sizeof(names) / sizeof(names[0])] = {};
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(sizeof(names) / sizeof(names[0])), False, atoms);
     std::memcpy(&platform->atoms_, atoms, sizeof(atoms));
+    platform->watchWindowManager();
     // A GC for drawables of the chosen depth, which need not be the root window's.
     const Pixmap ofDepth = XCreatePixmap(display, platform->root_, 1, 1, static_cast<unsigned int>(platform->depth_));
     platform->gc_ = XCreateGC(display, ofDepth, 0, nullptr);
@@ -141,6 +144,7 @@ void X11Platform::displayWentAway() {
 
 bool X11Platform::windowManagerPresent() const {
     if (!live()) return false;
+    if (windowManager_) return *windowManager_;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -152,14 +156,21 @@ bool X11Platform::windowManagerPresent() const {
         present = true;
     }
     if (data != nullptr) XFree(data);
+    windowManager_ = present;
     return present;
 }
 
 namespace {
 
+bool peerClosed(int fd) {
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 // Xlib's converters of the events that say the screen or its monitors changed, before ours.
 using EventConverter = Bool (*)(Display*, XEvent*, xEvent*);
-EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr;
+EventConverter convertConfigure = nullptr, convertScreenChange = nullptr, convertRandrNotify = nullptr,
+               convertExpose = nullptr, convertProperty = nullptr;
 
 // Each notes the change as Xlib reads the event, and leaves the event as it was.
 Bool noteConfigure(Display* display, XEvent* event, xEvent* wire) {
@@ -177,14 +188,38 @@ Bool noteRandrNotify(Display* display, XEvent* event, xEvent* wire) {
     return convertRandrNotify(display, event, wire);
 }
 
+// A property change on the root window is only noted; on the program's own windows it is kept.
+Bool noteRootProperty(Display* display, XEvent* event, xEvent* wire) {
+    const Bool kept = convertProperty(display, event, wire);
+    if (currentPlatform == nullptr || event->xproperty.window != currentPlatform->rootWindow()) return kept;
+    if (event->xproperty.atom == currentPlatform->atoms().netSupportingWmCheck) currentPlatform->windowManagerChanged();
+    return False;
+}
+
+// Returning False keeps the event out of the queue.
+Bool keepUnpaintedExposure(Display* display, XEvent* event, xEvent* wire) {
+    const Bool kept = convertExpose(display, event, wire);
+    if (kept && currentPlatform != nullptr && currentPlatform->exposurePaintedOver(event->xexpose)) return False;
+    return kept;
+}
+
 }  // namespace
+
+void X11Platform::watchWindowManager() {
+    convertProperty = XESetWireToEvent(display_, PropertyNotify, noteRootProperty);
+    rootEvents_ |= PropertyChangeMask;
+    XSelectInput(display_, root_, rootEvents_);
+}
+
+void X11Platform::watchTileExposures() { convertExpose = XESetWireToEvent(display_, Expose, keepUnpaintedExposure); }
 
 void X11Platform::watchMonitors(int randrEventBase) {
     // The show asks for the screen's size before every rose and every step of the wipe; asked
     // of the server each time, that would be thousands of round trips. The answer is kept
     // instead until the server says that the screen or its monitors changed: RandR's events,
     // and the root window's ConfigureNotify, which a new monitor or a new primary also brings.
-    XSelectInput(display_, root_, StructureNotifyMask);
+    rootEvents_ |= StructureNotifyMask;
+    XSelectInput(display_, root_, rootEvents_);
     convertConfigure = XESetWireToEvent(display_, ConfigureNotify, noteConfigure);
     if (!randrAvailable_) return;
     XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
@@ -231,8 +266,11 @@ void X11Platform::sleep(std::uint32_t milliseconds) {
         // Buffers what arrived (events wait in Xlib's queue); on a closed connection this is
         // where the IO error handler runs.
         readArrived(display_);
-        if (XEventsQueued(display_, QueuedAlready) == 0 && (revents & POLLIN) != 0) {
-            // Readable but nothing read means end of file: let Xlib notice it.
+        repaintExposedTiles();
+        // Most of what comes while the show sleeps never joins the queue (completions, exposures
+        // already painted over), so an empty queue says nothing; a socket still readable with
+        // nothing to read is the server gone: let Xlib notice it.
+        if ((revents & (POLLHUP | POLLERR)) != 0 || peerClosed(ConnectionNumber(display_))) {
             XNoOp(display_);
             XSync(display_, False);
         }

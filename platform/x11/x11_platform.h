@@ -12,7 +12,8 @@
 //   server's answer (x11_shm_upload.h says when a put may wait).
 // - Nothing drawn is lost while the loop does not turn: windows and their surfaces ask for
 //   backing store, and an Expose that does come becomes paintRequested, whose repaint is the
-//   runtime's own business.
+//   runtime's own business. A tile's Expose is the backend's: repainted from the composed image,
+//   while the program sleeps too (see repaintExposedTiles).
 //
 // The colour key (emulated SetLayeredWindowAttributes with LWA_COLORKEY on a WS_EX_LAYERED
 // window) is a SHAPE region, bounding and input alike: every pixel of the composed window (its
@@ -61,6 +62,7 @@
 #include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_paint_log.h"
 #include "platform/x11/x11_shm_upload.h"
 #include "platform/x11/x11_tile.h"
 
@@ -82,6 +84,7 @@ struct WindowRecord : window_table::WindowState {
     // A tiled window's tiles, and its composed pixels (read only right after composing them).
     std::vector<TileWindow> tiles;
     std::unique_ptr<ClientImage> composed;
+    PaintLog paints;  // what was sent to the tiles, for the Expose events the server makes meanwhile
     bool tiled() const { return !tiles.empty(); }
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() {
@@ -163,10 +166,15 @@ public:
     ShmUpload* upload() const { return upload_.get(); }
     ::Window rootWindow() const { return root_; }
     const Atoms& atoms() const { return atoms_; }
+    // Asked of the server once, and again only after the root window's check property changed.
     bool windowManagerPresent() const;
+    void windowManagerChanged() { windowManager_.reset(); }
     // Asked of the server only after it said that the screen or its monitors changed.
     Rect primaryMonitor() const;
     void monitorsChanged() { monitor_.reset(); }
+    // Whether the Expose is on a tile, for an area painted after the server made it (as Xlib
+    // reads it: nothing here talks to the server).
+    bool exposurePaintedOver(const XExposeEvent& exposure);
     // Handles one X event or timer as the queue would, on behalf of a modal loop; waits at most
     // until the next timer is due. Events for the box itself go to the box.
     void runModalStep(MessageBoxWindow& box);
@@ -186,6 +194,11 @@ private:
     bool chooseVisual();
     // Asks for the events that say the screen or its monitors changed, and notes them as read.
     void watchMonitors(int randrEventBase);
+    // Asks for the root window's property changes, which say that a window manager came or went;
+    // the others are dropped as Xlib reads them.
+    void watchWindowManager();
+    // Drops each Expose on a tile that a paint already sent covers (see PaintLog).
+    void watchTileExposures();
     // The tiles' visual: 32-bit ARGB with 0xRRGGBB colour where the server has one, since a
     // compositing window manager (GNOME's) draws a shadow around an opaque unmanaged window,
     // darkening the desktop beside the roses and the tiles beneath; it draws none around a window
@@ -234,6 +247,11 @@ private:
     void putComposed(WindowRecord& topLevel, Rect area);
     // An Expose on a tile: true when the window was a tile (and it was repainted).
     bool repaintTile(::Window xid, Rect area);
+    bool isTile(::Window xid) const;
+    // Repaints the tiles' waiting exposures, and only those: the tiles stand for the window's
+    // surface as the desktop compositor keeps it elsewhere, which shows again whatever uncovers
+    // it while the program sleeps; on a server without backing store it would stay blank.
+    void repaintExposedTiles();
 
     // presenting
     void finishPresent();
@@ -261,6 +279,8 @@ private:
     GC tileGc_ = nullptr;
     bool randrAvailable_ = false;
     mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
+    mutable std::optional<bool> windowManager_;
+    long rootEvents_ = NoEventMask;
     int shapeEventBase_ = 0;
     bool displayLost_ = false;
     Atoms atoms_{};

@@ -63,6 +63,7 @@ void X11Platform::presentFill(NativeHandle handle, Rect area, std::uint32_t rgb)
             // Tiles of the 32-bit visual take their own GC and an opaque 0xAARRGGBB pixel.
             GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
             XSetForeground(display_, gc, tileVisual_ != nullptr ? 0xFF000000u | rgb : pixelFormat_.pixelOf(rgb));
+            topLevel->paints.painted(NextRequest(display_), onTop);
             for (const TileWindow& tile : topLevel->tiles) {
                 const Rect part = intersect(onTop, tile.area());
                 if (isEmpty(part)) continue;

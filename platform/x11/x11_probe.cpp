@@ -15,6 +15,8 @@
 //   love-x11-probe top ID                                the window's outermost ancestor below the root (its frame)
 //   love-x11-probe frame ID                              how much window-manager frames add to the window's size
 //   love-x11-probe owner SELECTION                       the selection's owner (exit 1 when it has none)
+//   love-x11-probe cover X Y W H MS                      covers the area with a grey window on top for MS ms,
+//                                                        then takes it away (what was beneath is exposed again)
 //   love-x11-probe desktop                               a stand-in desktop: a full-screen window of type DESKTOP,
 //                                                        lowered; prints "ready", then "click X Y" per button press
 #include <X11/Xatom.h>
@@ -336,6 +338,23 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
+    }
+    if (command == "cover" && argc == 7) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;  // on top at once, with or without a window manager
+        attributes.background_pixel = 0x808080;
+        const Window window =
+            XCreateWindow(display, root, std::atoi(argv[2]), std::atoi(argv[3]),
+                          static_cast<unsigned>(std::atoi(argv[4])), static_cast<unsigned>(std::atoi(argv[5])), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+        const long ms = std::atol(argv[6]);
+        const timespec hold{ms / 1000, (ms % 1000) * 1000000};
+        nanosleep(&hold, nullptr);
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        return 0;
     }
     if (command == "pixel" && argc == 4) {
         XImage* image = grabScreen(display, std::atoi(argv[2]), std::atoi(argv[3]), 1, 1);

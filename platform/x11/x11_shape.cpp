@@ -211,6 +211,7 @@ void X11Platform::putComposed(WindowRecord& topLevel, Rect area) {
         }
     }
     GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
+    topLevel.paints.painted(NextRequest(display_), area);
     for (const TileWindow& tile : topLevel.tiles) {
         const Rect part = intersect(area, tile.area());
         if (!isEmpty(part))

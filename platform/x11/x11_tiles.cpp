@@ -82,6 +82,38 @@ void X11Platform::raise(WindowRecord& record) {
     for (const TileWindow& tile : record.tiles) XRaiseWindow(display_, tile.xid());
 }
 
+bool X11Platform::exposurePaintedOver(const XExposeEvent& exposure) {
+    for (auto& [handle, record] : windows_) {
+        for (const TileWindow& tile : record.tiles) {
+            if (tile.xid() != exposure.window) continue;
+            const Rect exposed =
+                offset(Rect{exposure.x, exposure.y, exposure.width, exposure.height}, tile.area().x, tile.area().y);
+            return record.paints.paintedOver(exposure.serial, exposed);
+        }
+    }
+    return false;
+}
+
+bool X11Platform::isTile(::Window xid) const {
+    for (const auto& [handle, record] : windows_) {
+        for (const TileWindow& tile : record.tiles) {
+            if (tile.xid() == xid) return true;
+        }
+    }
+    return false;
+}
+
+void X11Platform::repaintExposedTiles() {
+    const auto tileExposure = [](Display*, XEvent* event, XPointer self) -> Bool {
+        return event->type == Expose && reinterpret_cast<const X11Platform*>(self)->isTile(event->xexpose.window);
+    };
+    XEvent event;
+    while (live() && XCheckIfEvent(display_, &event, tileExposure, reinterpret_cast<XPointer>(this))) {
+        repaintTile(event.xexpose.window,
+                    Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+    }
+}
+
 bool X11Platform::repaintTile(::Window xid, Rect area) {
     for (auto& [handle, record] : windows_) {
         for (const TileWindow& tile : record.tiles) {

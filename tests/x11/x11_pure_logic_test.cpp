@@ -1,6 +1,7 @@
 // The parts of the X11 backend that need no display: how a colour-keyed window's region changes,
-// the tiles it is shown through, how colours are encoded for visuals other than 24-bit, and
-// which bytes of the shared segment a put may write while the server reads earlier ones.
+// the tiles it is shown through, how colours are encoded for visuals other than 24-bit, which
+// bytes of the shared segment a put may write while the server reads earlier ones, and which
+// exposures a later paint has already covered.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/region/corner_bands.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
+#include "platform/x11/x11_paint_log.h"
 #include "platform/x11/x11_shm_space.h"
 
 namespace love::platform::x11 {
@@ -156,6 +158,41 @@ TEST(ShmSpace, LendsOnlyWhatTheServerHasDoneWith) {
     EXPECT_EQ(space.lend(0, 7), std::nullopt);
     EXPECT_EQ(space.lend(1025, 7), std::nullopt);  // more than the segment holds
     EXPECT_EQ(space.lend(1024, 7), Offset{0});
+}
+
+// An exposure is dropped only when a paint the server handled after making it covers all of it;
+// one made after every paint, or only partly painted over, is still repainted.
+TEST(PaintLog, DropsOnlyExposuresALaterPaintCovers) {
+    PaintLog log;
+    log.painted(10, {0, 0, 40, 40});    // a sprite after the shape request 9 that grew the region
+    log.painted(20, {100, 0, 30, 30});  // another one, further on
+    struct Case {
+        unsigned long madeAt;
+        Rect exposed;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {9, {5, 5, 10, 10}, true},      // inside the first paint, made before it
+        {9, {30, 30, 20, 20}, false},   // reaches out of it
+        {9, {110, 5, 5, 5}, true},      // inside the second
+        {10, {5, 5, 10, 10}, false},    // made once the first paint was handled: it was not repainted
+        {15, {110, 5, 20, 25}, true},   // the second still comes after it
+        {20, {110, 5, 20, 25}, false},  // and now it does not
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(log.paintedOver(c.madeAt, c.exposed), c.dropped)
+            << c.madeAt << ": " << c.exposed.x << "," << c.exposed.y << " " << c.exposed.width << "x"
+            << c.exposed.height;
+    }
+    EXPECT_EQ(log.size(), 0u);  // nothing left that a later exposure could need
+}
+
+TEST(PaintLog, KeepsABoundedNumberOfPaints) {
+    PaintLog log;
+    for (unsigned long request = 1; request <= 3 * PaintLog::kLimit; ++request) log.painted(request, {0, 0, 1, 1});
+    EXPECT_EQ(log.size(), PaintLog::kLimit);
+    EXPECT_FALSE(log.paintedOver(0, {0, 0, 2, 1}));
+    EXPECT_TRUE(log.paintedOver(3 * PaintLog::kLimit - 1, {0, 0, 1, 1}));  // the newest stays
 }
 
 }  // namespace

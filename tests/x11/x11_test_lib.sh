@@ -20,9 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_display [SCREEN]: the test's own Xvfb (1920x1080x24 unless asked otherwise).
+# start_display [SCREEN] [OPTION...]: the test's own Xvfb (1920x1080x24 unless asked otherwise).
 start_display() {
-    start_xvfb "${1:-1920x1080x24}" "$work"
+    start_xvfb "${1:-1920x1080x24}" "$work" "${@:2}"
     pids+=("$xvfb_pid")
 }
 
