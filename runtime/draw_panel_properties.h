@@ -12,9 +12,7 @@ using Colour = std::uint32_t;
 inline constexpr Colour kSystemDefaultColour = 0xFF000000u;
 
 // 0x00BBGGRR -> 0x00RRGGBB, the platform's pixel order.
-constexpr std::uint32_t colourToRgb(Colour c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+constexpr std::uint32_t colourToRgb(Colour c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 struct FontRecord {
     Text face;  // GBK

@@ -313,9 +313,9 @@ private:
     window_table::WindowTable<WindowRecord> windows_;
     posix::PostedQueue queue_;
     std::deque<Message> input_;
-    std::vector<std::uint32_t> area_;          // scratch: one composed area
-    RegionChange change_;                      // scratch: what an area changes in an input region
-    std::vector<Rect> cover_;                  // scratch: the rectangles sent for one side of it
+    std::vector<std::uint32_t> area_;  // scratch: one composed area
+    RegionChange change_;              // scratch: what an area changes in an input region
+    std::vector<Rect> cover_;          // scratch: the rectangles sent for one side of it
     emulated::EmulatedLibraries libraries_{*this};
 };
 

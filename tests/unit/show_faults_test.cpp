@@ -35,7 +35,9 @@ public:
     }
     void writePositionSet(std::int32_t, std::int32_t) override {}
     void lineWritten(std::int32_t, std::int32_t, std::string_view) override {}
-    void cleared(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override { clears.push_back({l, t, w, h}); }
+    void cleared(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
+        clears.push_back({l, t, w, h});
+    }
     void delayed(std::int32_t) override {}
     void programEnded(int) override {}
 };
