@@ -246,8 +246,13 @@ private:
     void composeArea(WindowRecord& topLevel, Rect area);
     void putComposed(WindowRecord& topLevel, Rect area);
     // An Expose on a tile: true when the window was a tile (and it was repainted).
-    bool repaintTile(::Window xid, Rect area);
-    bool isTile(::Window xid) const;
+    bool repaintTile(const XExposeEvent& exposure);
+    // The tile with this id and the window it shows; both null when it is none.
+    struct TileOf {
+        WindowRecord* window = nullptr;
+        const TileWindow* tile = nullptr;
+    };
+    TileOf tileOf(::Window xid);
     // Repaints the tiles' waiting exposures, and only those: the tiles stand for the window's
     // surface as the desktop compositor keeps it elsewhere, which shows again whatever uncovers
     // it while the program sleeps; on a server without backing store it would stay blank.

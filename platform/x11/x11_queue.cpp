@@ -92,9 +92,7 @@ void X11Platform::handleEvent(XEvent& event, MessageBoxWindow* modal) {
         modal->handle(event);
         return;
     }
-    if (event.type == Expose && repaintTile(event.xexpose.window, Rect{event.xexpose.x, event.xexpose.y,
-                                                                       event.xexpose.width, event.xexpose.height}))
-        return;
+    if (event.type == Expose && repaintTile(event.xexpose)) return;
     const NativeHandle handle = handleOf(event.xany.window);
     if (handle == 0 || sink_ == nullptr) return;
     WindowRecord* record = find(handle);

@@ -82,47 +82,46 @@ void X11Platform::raise(WindowRecord& record) {
     for (const TileWindow& tile : record.tiles) XRaiseWindow(display_, tile.xid());
 }
 
-bool X11Platform::exposurePaintedOver(const XExposeEvent& exposure) {
-    for (auto& [handle, record] : windows_) {
-        for (const TileWindow& tile : record.tiles) {
-            if (tile.xid() != exposure.window) continue;
-            const Rect exposed =
-                offset(Rect{exposure.x, exposure.y, exposure.width, exposure.height}, tile.area().x, tile.area().y);
-            return record.paints.paintedOver(exposure.serial, exposed);
-        }
-    }
-    return false;
+namespace {
+
+// The exposed area in the tile's window's client coordinates.
+Rect exposedArea(const XExposeEvent& exposure, const TileWindow& tile) {
+    return offset(Rect{exposure.x, exposure.y, exposure.width, exposure.height}, tile.area().x, tile.area().y);
 }
 
-bool X11Platform::isTile(::Window xid) const {
-    for (const auto& [handle, record] : windows_) {
+}  // namespace
+
+X11Platform::TileOf X11Platform::tileOf(::Window xid) {
+    for (auto& [handle, record] : windows_) {
         for (const TileWindow& tile : record.tiles) {
-            if (tile.xid() == xid) return true;
+            if (tile.xid() == xid) return {&record, &tile};
         }
     }
-    return false;
+    return {};
+}
+
+bool X11Platform::exposurePaintedOver(const XExposeEvent& exposure) {
+    const TileOf found = tileOf(exposure.window);
+    return found.tile != nullptr &&
+           found.window->paints.paintedOver(exposure.serial, exposedArea(exposure, *found.tile));
 }
 
 void X11Platform::repaintExposedTiles() {
     const auto tileExposure = [](Display*, XEvent* event, XPointer self) -> Bool {
-        return event->type == Expose && reinterpret_cast<const X11Platform*>(self)->isTile(event->xexpose.window);
+        return event->type == Expose &&
+               reinterpret_cast<X11Platform*>(self)->tileOf(event->xexpose.window).tile != nullptr;
     };
     XEvent event;
     while (live() && XCheckIfEvent(display_, &event, tileExposure, reinterpret_cast<XPointer>(this))) {
-        repaintTile(event.xexpose.window,
-                    Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+        repaintTile(event.xexpose);
     }
 }
 
-bool X11Platform::repaintTile(::Window xid, Rect area) {
-    for (auto& [handle, record] : windows_) {
-        for (const TileWindow& tile : record.tiles) {
-            if (tile.xid() != xid) continue;
-            composeArea(record, offset(area, tile.area().x, tile.area().y));
-            return true;
-        }
-    }
-    return false;
+bool X11Platform::repaintTile(const XExposeEvent& exposure) {
+    const TileOf found = tileOf(exposure.window);
+    if (found.tile == nullptr) return false;
+    composeArea(*found.window, exposedArea(exposure, *found.tile));
+    return true;
 }
 
 }  // namespace love::platform::x11
