@@ -240,6 +240,8 @@ private:
     // Makes (or drops) the tiles as the window's state and size ask; new ones are mapped if it is.
     void arrangeTiles(WindowRecord& topLevel);
     void mapTiles(WindowRecord& topLevel, bool mapped);
+    // Puts the tiles where the window's rect says it is.
+    void moveTiles(const WindowRecord& topLevel);
     // Raises the window, and its tiles above it.
     void raise(WindowRecord& record);
     // Composes the area (client coordinates) into the tiled window's image and sends it to the tiles.

@@ -140,17 +140,20 @@ void X11Platform::handleEvent(XEvent& event, MessageBoxWindow* modal) {
                                      (asked.height != now.height && !(asked.height <= 0 && now.height == 1));
             const bool moved = asked.x != now.x || asked.y != now.y;
             if (!sizeChanged && !moved) break;
+            // The position first: tiles made for a new size are placed from it, and the tiles
+            // already there follow the window.
+            if (moved) {
+                record->rect.x = now.x;
+                record->rect.y = now.y;
+                moveTiles(*record);
+            }
             if (sizeChanged) {
                 record->rect.width = now.width;
                 record->rect.height = now.height;
                 resizeImage(*record, now.width, now.height);
                 if (record->colourKeyed) rebuildShape(*record);
             }
-            if (moved) {
-                record->rect.x = now.x;
-                record->rect.y = now.y;
-                sink_->moved(handle);
-            }
+            if (moved) sink_->moved(handle);
             if (sizeChanged && find(handle) != nullptr) sink_->resized(handle);
             break;
         }

@@ -77,6 +77,11 @@ void X11Platform::mapTiles(WindowRecord& topLevel, bool mapped) {
         composeArea(topLevel, Rect{0, 0, topLevel.composed->width(), topLevel.composed->height()});
 }
 
+void X11Platform::moveTiles(const WindowRecord& topLevel) {
+    for (const TileWindow& tile : topLevel.tiles)
+        XMoveWindow(display_, tile.xid(), topLevel.rect.x + tile.area().x, topLevel.rect.y + tile.area().y);
+}
+
 void X11Platform::raise(WindowRecord& record) {
     XRaiseWindow(display_, record.xid);
     for (const TileWindow& tile : record.tiles) XRaiseWindow(display_, tile.xid());

@@ -423,9 +423,7 @@ void X11Platform::setRect(NativeHandle handle, Rect rect) {
     if (borderless(record->style)) setFullscreenHint(*record, rect == primaryMonitor());
     const bool sizeChanged = old.width != rect.width || old.height != rect.height;
     if (sizeChanged) resizeImage(*record, rect.width, rect.height);
-    for (const TileWindow& tile : record->tiles) {
-        XMoveWindow(display_, tile.xid(), rect.x + tile.area().x, rect.y + tile.area().y);
-    }
+    moveTiles(*record);
     if (record->colourKeyed) {
         if (sizeChanged) rebuildShape(*record);
     } else if (rect.width <= 0 || rect.height <= 0) {
