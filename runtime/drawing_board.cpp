@@ -166,19 +166,25 @@ void DrawingBoard::paintPicture(std::uint32_t handle, std::int32_t left, std::in
     const bool keyIsColour = keyed && keyValue <= 0x00FFFFFF;
     const std::uint32_t keyRgb = keyIsColour ? colourToRgb(static_cast<Colour>(keyValue)) : 0;
 
+    // Nearest neighbour: picture and left-out pixels scale together. The source column of each
+    // target column is worked out once, not again on every row.
+    sourceColumns_.resize(static_cast<std::size_t>(clipped->width));
+    for (std::int32_t column = 0; column < clipped->width; ++column) {
+        sourceColumns_[static_cast<std::size_t>(column)] =
+            static_cast<std::int32_t>((clipped->x + column - std::int64_t{left}) * picture->width / drawnWidth);
+    }
     for (std::int32_t row = clipped->y; row < clipped->y + clipped->height; ++row) {
-        // Nearest neighbour: picture and left-out pixels scale together.
         const std::int64_t sourceRow = (row - std::int64_t{top}) * picture->height / drawnHeight;
         const std::uint32_t* sourceLine = &picture->pixels[static_cast<std::size_t>(sourceRow) * picture->width];
         std::uint32_t* target = &view.at(clipped->x, row);
-        for (std::int32_t column = clipped->x; column < clipped->x + clipped->width; ++column, ++target) {
-            const std::int64_t sourceColumn = (column - std::int64_t{left}) * picture->width / drawnWidth;
+        for (const std::int32_t sourceColumn : sourceColumns_) {
             const std::uint32_t pixel = sourceLine[sourceColumn];
             if (keyed) {
                 if (!(keyIsColour && pixel == keyRgb)) *target = pixel;
             } else {
                 *target = combine(mode, *target, pixel) & 0x00FFFFFFu;
             }
+            ++target;
         }
     }
     platform_.present(surface_, *clipped);

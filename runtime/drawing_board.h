@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "runtime/draw_panel_properties.h"
@@ -82,6 +83,7 @@ private:
         const std::uint32_t* pixels = nullptr;  // the pixels it was made in: a resize may move them
     };
     std::optional<LastFill> lastFill_;
+    std::vector<std::int32_t> sourceColumns_;  // paintPicture's, kept to save an allocation a picture
 };
 
 }  // namespace love::runtime

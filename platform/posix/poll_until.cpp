@@ -17,6 +17,12 @@ using std::chrono::steady_clock;
 thread_local nanoseconds wakeLateness{0};
 constexpr nanoseconds kMostLateness{500'000};
 
+// The kernel lets a poll's timeout run over by a thousandth of it (five for a process of lower
+// priority), whatever the thread's timer slack: a 2 s pause would end 2 ms late, 0.06 s over a
+// show. The poll is asked for that much less, and the rest is polled again with a timeout whose
+// own allowance is a few microseconds.
+constexpr std::int64_t kKernelAllowance = 1000, kLowPriorityAllowance = 200;
+
 void noteWake(nanoseconds late) {
     late = std::clamp(late, nanoseconds{0}, kMostLateness);
     wakeLateness = (wakeLateness * 7 + late) / 8;
@@ -28,12 +34,13 @@ void pollUntil(steady_clock::time_point deadline, std::span<pollfd> fds, const s
     for (;;) {
         const steady_clock::time_point now = steady_clock::now();
         if (now >= deadline) return;
-        const nanoseconds sleep = std::max(nanoseconds{0}, deadline - now - wakeLateness);
+        nanoseconds sleep = std::max(nanoseconds{0}, deadline - now - wakeLateness);
+        sleep -= sleep / kLowPriorityAllowance;
         const timespec timeout{static_cast<time_t>(sleep.count() / 1'000'000'000),
                                static_cast<long>(sleep.count() % 1'000'000'000)};
         for (pollfd& fd : fds) fd.revents = 0;
         const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
-        if (ready == 0 && sleep.count() > 0) noteWake(steady_clock::now() - (now + sleep));
+        if (ready == 0 && sleep.count() > 0) noteWake(steady_clock::now() - (now + sleep + sleep / kKernelAllowance));
         if (ready > 0) onReady();
     }
 }
