@@ -10,10 +10,13 @@
 
 #include "platform/platform.h"
 #include "platform/region/banded_spans.h"
+#include "platform/region/keyed_row_diff.h"
 
 namespace love::platform::wayland {
 
 using region::BandedSpans;
+using region::diffKeyedRow;
+using region::RegionChange;
 
 // One pixel for a wl_shm ARGB8888 buffer. Wayland's alpha is premultiplied, so the transparent
 // key is all zero, whatever its colour.
@@ -23,18 +26,6 @@ constexpr std::uint32_t keyedArgb(std::uint32_t rgb, std::uint32_t keyRgb) {
 constexpr std::uint32_t opaqueArgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
 // The same for a row of `in` into `out` (not overlapping); keyed false: all opaque.
 void argbRow(const std::uint32_t* in, std::uint32_t* out, std::size_t count, bool keyed, std::uint32_t keyRgb);
-
-// What one row of a keyed area changed in the input region.
-struct RegionChange {
-    BandedSpans added;    // turned opaque
-    BandedSpans removed;  // turned see-through
-    bool any() const { return !added.rects().empty() || !removed.rects().empty(); }
-};
-
-// Compares a composed row (0x00RRGGBB) at (x, y) with the window's mask (1 where opaque, as the
-// compositor has it), records the spans that flip and brings the mask up to date.
-void diffKeyedRow(std::span<const std::uint32_t> row, std::uint32_t keyRgb, std::int32_t x, std::int32_t y,
-                  std::span<std::uint8_t> mask, RegionChange& change);
 
 // The rectangles that bring a region to the mask for spans that turned to `target` (1 opaque, 0
 // see-through), given in banded order: each span reaches down as far as the mask is `target`

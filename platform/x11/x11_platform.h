@@ -59,6 +59,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posted_queue.h"
+#include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
@@ -223,9 +224,16 @@ private:
     // The area's region from the composed pixels, in the window where it lies: the top-level
     // itself, or a tile at its offset.
     void buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin);
-    // One row of the composed window (client coordinates): in a tiled window's composed image,
+    // An area of the composed window (client coordinates): in a tiled window's composed image,
     // else in scratch memory that the next call reuses.
-    const std::uint32_t* composedRow(WindowRecord& topLevel, std::int32_t y, std::int32_t left, std::int32_t width);
+    struct ComposedPixels {
+        const std::uint32_t* first;  // the area's top-left pixel
+        std::size_t stride;
+        const std::uint32_t* at(std::int32_t dx, std::int32_t dy) const {
+            return first + static_cast<std::size_t>(dy) * stride + static_cast<std::size_t>(dx);
+        }
+    };
+    ComposedPixels composedArea(WindowRecord& topLevel, Rect area);
     // area in the top-level's client coordinates; putPixels runs once the region is current:
     // pixels drawn where the window is still shaped away would be clipped and lost, and what
     // a growing region uncovers is not kept by the server.
@@ -299,7 +307,8 @@ private:
     Atom timestampProperty_ = None;
     NativeHandle focused_ = 0;  // the top-level window that last took the keyboard focus
     MessageBoxWindow* openBox_ = nullptr;
-    std::vector<std::uint32_t> row_;  // scratch for one composed row
+    region::RegionChange change_;         // scratch: what an area changes in a region
+    std::vector<std::uint32_t> scratch_;  // composed pixels of a window without an image for them
     emulated::EmulatedLibraries libraries_{*this};
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/region/banded_spans.h"
+#include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/composed_area.h"
 #include "platform/x11/x11_geometry.h"
 #include "platform/x11/x11_platform.h"
@@ -31,16 +32,10 @@ Rect clientBounds(const WindowRecord& record) {
     return record.image ? Rect{0, 0, record.image->width(), record.image->height()} : Rect{};
 }
 
-// One row of the composed window: its own pixels with its visible surfaces over them.
-void composeRow(const window_table::WindowTable<WindowRecord>& windows, const WindowRecord& topLevel, std::int32_t y,
-                std::int32_t left, std::int32_t width, std::uint32_t* row) {
-    const auto pixelsOf = [](const WindowRecord& record) {
-        if (!record.image) return window_table::LayerPixels{};
-        const PixelView view = record.image->view();
-        return window_table::LayerPixels{view.pixels, view.width, view.height};
-    };
-    window_table::composeArea(windows, topLevel, Rect{left, y, width, 1}, pixelsOf, row,
-                              static_cast<std::size_t>(width));
+window_table::LayerPixels layerPixels(const WindowRecord& record) {
+    if (!record.image) return window_table::LayerPixels{};
+    const PixelView view = record.image->view();
+    return window_table::LayerPixels{view.pixels, view.width, view.height};
 }
 
 // origin: where the target window lies in the top-level's client area.
@@ -67,22 +62,25 @@ void forEachPiece(const WindowRecord& topLevel, Rect area, Piece piece) {
 
 }  // namespace
 
-const std::uint32_t* X11Platform::composedRow(WindowRecord& topLevel, std::int32_t y, std::int32_t left,
-                                              std::int32_t width) {
+X11Platform::ComposedPixels X11Platform::composedArea(WindowRecord& topLevel, Rect area) {
+    // In one go rather than row by row: each call finds the layers over the area afresh.
     if (topLevel.composed) {
-        std::uint32_t* row = &topLevel.composed->view().at(left, y);
-        composeRow(windows_, topLevel, y, left, width, row);
-        return row;
+        const PixelView view = topLevel.composed->view();
+        std::uint32_t* first = &view.at(area.x, area.y);
+        window_table::composeArea(windows_, topLevel, area, layerPixels, first, static_cast<std::size_t>(view.width));
+        return {first, static_cast<std::size_t>(view.width)};
     }
-    row_.resize(static_cast<std::size_t>(width));
-    composeRow(windows_, topLevel, y, left, width, row_.data());
-    return row_.data();
+    scratch_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+    window_table::composeArea(windows_, topLevel, area, layerPixels, scratch_.data(),
+                              static_cast<std::size_t>(area.width));
+    return {scratch_.data(), static_cast<std::size_t>(area.width)};
 }
 
 void X11Platform::buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin) {
     BandedSpans opaque;
     for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
-        const std::uint32_t* row = composedRow(topLevel, y, piece.x, piece.width);
+        // Row by row: the whole window at once would take a second window's worth of scratch.
+        const std::uint32_t* row = composedArea(topLevel, Rect{piece.x, y, piece.width, 1}).first;
         std::uint8_t* mask = topLevel.keyRegion.row(y) + piece.x;
         opaque.beginRow(y);
         for (std::int32_t x = 0; x < piece.width;) {
@@ -136,31 +134,20 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
         if (putPixels && !topLevel.tiled()) putPixels();
         return;
     }
+    const ComposedPixels composed = composedArea(topLevel, area);
     forEachPiece(topLevel, area, [&](::Window target, Rect piece, Rect origin) {
-        BandedSpans added, removed;
+        change_.added.clear();
+        change_.removed.clear();
         for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
-            const std::uint32_t* row = composedRow(topLevel, y, piece.x, piece.width);
-            std::uint8_t* mask = topLevel.keyRegion.row(y) + piece.x;
-            added.beginRow(y);
-            removed.beginRow(y);
-            for (std::int32_t x = 0; x < piece.width;) {
-                const std::uint8_t wanted = row[x] != topLevel.keyRgb ? 1 : 0;
-                if (mask[x] == wanted) {
-                    ++x;
-                    continue;
-                }
-                const std::int32_t start = x;
-                while (x < piece.width && mask[x] != wanted && (row[x] != topLevel.keyRgb) == (wanted == 1)) {
-                    mask[x++] = wanted;
-                }
-                (wanted != 0 ? added : removed).add(piece.x + start, x - start);
-                if (wanted != 0) topLevel.keyRegion.noteInside(y, piece.x + start, piece.x + x);
-            }
-            added.endRow();
-            removed.endRow();
+            const std::span<const std::uint32_t> row(composed.at(piece.x - area.x, y - area.y),
+                                                     static_cast<std::size_t>(piece.width));
+            const region::Columns opaque =
+                region::diffKeyedRow(row, topLevel.keyRgb, piece.x, y,
+                                     std::span<std::uint8_t>(topLevel.keyRegion.row(y) + piece.x, row.size()), change_);
+            topLevel.keyRegion.noteInside(y, opaque.begin, opaque.end);
         }
-        sendSpans(display_, target, origin, removed.rects(), ShapeSubtract);
-        sendSpans(display_, target, origin, added.rects(), ShapeUnion);
+        sendSpans(display_, target, origin, change_.removed.rects(), ShapeSubtract);
+        sendSpans(display_, target, origin, change_.added.rects(), ShapeUnion);
     });
     // A tiled window's pixels come from its composed image, which now holds the area.
     if (topLevel.tiled()) {
@@ -195,7 +182,8 @@ void X11Platform::shapeAreaFilled(WindowRecord& topLevel, Rect area, bool opaque
 void X11Platform::composeArea(WindowRecord& topLevel, Rect area) {
     if (!topLevel.composed) return;
     area = intersect(area, clientBounds(topLevel));
-    for (std::int32_t y = area.y; y < area.y + area.height; ++y) composedRow(topLevel, y, area.x, area.width);
+    if (isEmpty(area)) return;
+    composedArea(topLevel, area);
     putComposed(topLevel, area);
 }
 

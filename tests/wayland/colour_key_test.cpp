@@ -87,6 +87,23 @@ TEST(DiffKeyedRow, RunsAcrossAndAfterWholeBlocksOfALongRow) {
     EXPECT_TRUE(change.added.rects().empty());
 }
 
+// The columns around what turned opaque bound the pixels X11's region may have to empty later:
+// too narrow, and a wipe would leave them on screen.
+TEST(DiffKeyedRow, GivesTheColumnsAroundWhatTurnedOpaqueInWindowCoordinates) {
+    std::vector<std::uint8_t> mask(48, 0);
+    std::vector<std::uint32_t> row(40, kWhite);
+    std::fill(row.begin() + 14, row.begin() + 20, kRose);
+    std::fill(row.begin() + 38, row.end(), kRose);
+    RegionChange change;
+    const std::span<std::uint8_t> part(mask.data() + 8, row.size());
+    const region::Columns first = diffKeyedRow(row, kWhite, 8, 0, part, change);
+    EXPECT_EQ(first.begin, 22);
+    EXPECT_EQ(first.end, 48);
+    row[14] = kWhite;  // only turns see-through: nothing turns opaque
+    const region::Columns second = diffKeyedRow(row, kWhite, 8, 0, part, change);
+    EXPECT_GE(second.begin, second.end);
+}
+
 TEST(DiffKeyedRow, AnEmptyRowEndsABand) {
     Fixture window(3, 3);
     const std::uint32_t W = kWhite, R = kRose;
