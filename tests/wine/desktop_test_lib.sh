@@ -4,11 +4,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/display_lib.sh"
 
 wine_run() { "$WINE_LOADER" "$@"; }
 
-# Waits up to 10 seconds for the show window, a mapped window of love-show the size $1 (WxH),
-# and prints its X id.
+# Waits up to 60 seconds for the show window, a mapped window of love-show the size $1 (WxH),
+# and prints its X id. Wine may take over 10 s to start a program right after the prefix's
+# registry changed (the DPI test failed so once in CI).
 wait_for_show_window() {
     local size=$1 id geometry
-    for _ in $(seq 200); do
+    local deadline=$((SECONDS + 60))
+    while [ $SECONDS -lt $deadline ]; do
         for id in $(xdotool search --class 'love-show' 2>/dev/null || true); do
             geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
             [ "$geometry" = "$size" ] && { echo "$id"; return 0; }
