@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/region/banded_spans.h"
 #include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/composed_area.h"
 #include "platform/x11/x11_geometry.h"
@@ -13,8 +12,6 @@
 namespace love::platform::x11 {
 
 namespace {
-
-using region::BandedSpans;
 
 // Spans are sent as rectangles rather than as a 1-bit pixmap: the server turns a pixmap into a
 // region by scanning all of it, and for the whole window spans are faster.
@@ -77,26 +74,21 @@ X11Platform::ComposedPixels X11Platform::composedArea(WindowRecord& topLevel, Re
 }
 
 void X11Platform::buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin) {
-    BandedSpans opaque;
+    // The key region was just reset to all outside, so what the comparison finds turned opaque
+    // is the whole opaque area.
+    change_.added.clear();
+    change_.removed.clear();
     for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
         // Row by row: the whole window at once would take a second window's worth of scratch.
-        const std::uint32_t* row = composedArea(topLevel, Rect{piece.x, y, piece.width, 1}).first;
-        std::uint8_t* mask = topLevel.keyRegion.row(y) + piece.x;
-        opaque.beginRow(y);
-        for (std::int32_t x = 0; x < piece.width;) {
-            if (row[x] == topLevel.keyRgb) {
-                ++x;
-                continue;
-            }
-            const std::int32_t start = x;
-            while (x < piece.width && row[x] != topLevel.keyRgb) mask[x++] = 1;
-            opaque.add(piece.x + start, x - start);
-            topLevel.keyRegion.noteInside(y, piece.x + start, piece.x + x);
-        }
-        opaque.endRow();
+        const std::span<const std::uint32_t> row(composedArea(topLevel, Rect{piece.x, y, piece.width, 1}).first,
+                                                 static_cast<std::size_t>(piece.width));
+        const region::Columns opaque =
+            region::diffKeyedRow(row, topLevel.keyRgb, piece.x, y,
+                                 std::span<std::uint8_t>(topLevel.keyRegion.row(y) + piece.x, row.size()), change_);
+        topLevel.keyRegion.noteInside(y, opaque.begin, opaque.end);
     }
     // Set even when empty: an empty region is a window with nothing to show.
-    std::vector<XRectangle> rects = xRectangles(opaque.rects());
+    std::vector<XRectangle> rects = xRectangles(change_.added.rects());
     XShapeCombineRectangles(display_, target, ShapeBounding, -origin.x, -origin.y, rects.data(),
                             static_cast<int>(rects.size()), ShapeSet, YXBanded);
 }
