@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/window_table/window_table.h"
 
@@ -18,6 +19,60 @@ struct LayerPixels {
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
+
+// An area's pixels where they lie: the top-left pixel, and rows stride pixels apart.
+struct AreaPixels {
+    const std::uint32_t* first = nullptr;
+    std::size_t stride = 0;
+    const std::uint32_t* at(std::int32_t dx, std::int32_t dy) const {
+        return first + static_cast<std::size_t>(dy) * stride + static_cast<std::size_t>(dx);
+    }
+};
+
+namespace detail {
+
+// The layers that show in the area: the bottom one is the topmost surface covering all of the
+// area (surfaces.size() when none does: the window itself), and those above it are the
+// surfaces before it in the list. What lies under the bottom one is never read.
+template <typename Record, typename PixelsOf>
+struct AreaLayers {
+    const WindowTable<Record>& table;
+    const Record& window;
+    Rect area;
+    PixelsOf& pixelsOf;
+    std::size_t bottom = 0;
+
+    AreaLayers(const WindowTable<Record>& t, const Record& w, Rect a, PixelsOf& p)
+        : table(t), window(w), area(a), pixelsOf(p), bottom(w.surfaces.size()) {
+        for (std::size_t i = 0; i < window.surfaces.size(); ++i) {
+            const LayerPixels layer = shown(i);
+            if (layer.pixels != nullptr && covers(surface(i), layer)) {
+                bottom = i;
+                break;
+            }
+        }
+    }
+    const Record& surface(std::size_t i) const { return table.at(window.surfaces[i]); }
+    LayerPixels shown(std::size_t i) const { return surface(i).visible ? pixelsOf(surface(i)) : LayerPixels{}; }
+    bool covers(const Record& layerRecord, const LayerPixels& layer) const {
+        return layerRecord.rect.x <= area.x && layerRecord.rect.y <= area.y &&
+               std::int64_t{layerRecord.rect.x} + layer.width >= std::int64_t{area.x} + area.width &&
+               std::int64_t{layerRecord.rect.y} + layer.height >= std::int64_t{area.y} + area.height;
+    }
+    bool touches(std::size_t i) const {
+        const LayerPixels layer = shown(i);
+        const Record& layerRecord = surface(i);
+        return layer.pixels != nullptr && layerRecord.rect.x < area.x + area.width &&
+               area.x < std::int64_t{layerRecord.rect.x} + layer.width && layerRecord.rect.y < area.y + area.height &&
+               area.y < std::int64_t{layerRecord.rect.y} + layer.height;
+    }
+    // The bottom layer and where it lies in the window.
+    LayerPixels bottomPixels() const { return bottom == window.surfaces.size() ? pixelsOf(window) : shown(bottom); }
+    std::int32_t bottomX() const { return bottom == window.surfaces.size() ? 0 : surface(bottom).rect.x; }
+    std::int32_t bottomY() const { return bottom == window.surfaces.size() ? 0 : surface(bottom).rect.y; }
+};
+
+}  // namespace detail
 
 // Writes the window's area (inside its own pixels) to out, rows outStride pixels apart.
 // pixelsOf(record) gives a record's LayerPixels. What lies under a surface covering the whole
@@ -39,37 +94,32 @@ void composeArea(const WindowTable<Record>& table, const Record& window, Rect ar
                 static_cast<std::size_t>(right - left) * 4);
         }
     };
-    const auto shown = [&](NativeHandle handle) {
-        const Record& surface = table.at(handle);
-        return surface.visible ? pixelsOf(surface) : LayerPixels{};
-    };
-    const auto covers = [&](const Record& surface, const LayerPixels& layer) {
-        return surface.rect.x <= area.x && surface.rect.y <= area.y &&
-               std::int64_t{surface.rect.x} + layer.width >= std::int64_t{area.x} + area.width &&
-               std::int64_t{surface.rect.y} + layer.height >= std::int64_t{area.y} + area.height;
-    };
-    // The topmost surface that covers all of the area is the bottom layer; else the window itself.
-    std::size_t bottom = window.surfaces.size();
-    for (std::size_t i = 0; i < window.surfaces.size(); ++i) {
-        const LayerPixels layer = shown(window.surfaces[i]);
-        if (layer.pixels != nullptr && covers(table.at(window.surfaces[i]), layer)) {
-            bottom = i;
-            break;
-        }
-    }
-    if (bottom == window.surfaces.size()) {
-        copy(pixelsOf(window), 0, 0);
-    } else {
-        const Record& surface = table.at(window.surfaces[bottom]);
-        copy(shown(window.surfaces[bottom]), surface.rect.x, surface.rect.y);
-    }
+    const detail::AreaLayers<Record, PixelsOf> layers(table, window, area, pixelsOf);
+    copy(layers.bottomPixels(), layers.bottomX(), layers.bottomY());
     // Then the surfaces above it, bottom first, so that the topmost one ends up in the area.
-    for (std::size_t i = bottom; i-- > 0;) {
-        const LayerPixels layer = shown(window.surfaces[i]);
-        if (layer.pixels == nullptr) continue;
-        const Record& surface = table.at(window.surfaces[i]);
-        copy(layer, surface.rect.x, surface.rect.y);
+    for (std::size_t i = layers.bottom; i-- > 0;) {
+        const LayerPixels layer = layers.shown(i);
+        if (layer.pixels != nullptr) copy(layer, layers.surface(i).rect.x, layers.surface(i).rect.y);
     }
+}
+
+// The area's pixels where one layer alone makes all of it (no visible surface above that layer
+// reaches into the area, and the layer covers it), read in place without composing: the show's
+// board under every sprite. Nothing when composing is needed.
+template <typename Record, typename PixelsOf>
+std::optional<AreaPixels> soleLayer(const WindowTable<Record>& table, const Record& window, Rect area,
+                                    PixelsOf&& pixelsOf) {
+    if (area.width <= 0 || area.height <= 0) return std::nullopt;
+    const detail::AreaLayers<Record, PixelsOf> layers(table, window, area, pixelsOf);
+    for (std::size_t i = 0; i < layers.bottom; ++i) {
+        if (layers.touches(i)) return std::nullopt;
+    }
+    const LayerPixels layer = layers.bottomPixels();
+    const std::int32_t x = area.x - layers.bottomX(), y = area.y - layers.bottomY();
+    if (layer.pixels == nullptr || x < 0 || y < 0 || x + area.width > layer.width || y + area.height > layer.height)
+        return std::nullopt;
+    const auto stride = static_cast<std::size_t>(layer.width);
+    return AreaPixels{layer.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x), stride};
 }
 
 }  // namespace love::platform::window_table

@@ -60,6 +60,7 @@
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posted_queue.h"
 #include "platform/region/keyed_row_diff.h"
+#include "platform/window_table/composed_area.h"
 #include "platform/window_table/window_table.h"
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_key_region.h"
@@ -224,16 +225,10 @@ private:
     // The area's region from the composed pixels, in the window where it lies: the top-level
     // itself, or a tile at its offset.
     void buildShapePiece(WindowRecord& topLevel, ::Window target, Rect piece, Rect origin);
-    // An area of the composed window (client coordinates): in a tiled window's composed image,
-    // else in scratch memory that the next call reuses.
-    struct ComposedPixels {
-        const std::uint32_t* first;  // the area's top-left pixel
-        std::size_t stride;
-        const std::uint32_t* at(std::int32_t dx, std::int32_t dy) const {
-            return first + static_cast<std::size_t>(dy) * stride + static_cast<std::size_t>(dx);
-        }
-    };
-    ComposedPixels composedArea(WindowRecord& topLevel, Rect area);
+    // An area of the composed window (client coordinates): where one layer alone shows there,
+    // in that layer's own pixels; else composed into a tiled window's composed image, or into
+    // scratch memory that the next call reuses.
+    window_table::AreaPixels composedArea(WindowRecord& topLevel, Rect area);
     // area in the top-level's client coordinates; putPixels runs once the region is current:
     // pixels drawn where the window is still shaped away would be clipped and lost, and what
     // a growing region uncovers is not kept by the server.
@@ -254,7 +249,8 @@ private:
     void raise(WindowRecord& record);
     // Composes the area (client coordinates) into the tiled window's image and sends it to the tiles.
     void composeArea(WindowRecord& topLevel, Rect area);
-    void putComposed(WindowRecord& topLevel, Rect area);
+    // Sends the area's composed pixels (as composedArea gave them) to the tiles it touches.
+    void putComposed(WindowRecord& topLevel, Rect area, window_table::AreaPixels pixels);
     // An Expose on a tile: true when the window was a tile (and it was repainted).
     bool repaintTile(const XExposeEvent& exposure);
     // The tile with this id and the window it shows; both null when it is none.

@@ -3,6 +3,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/composed_area.h"
@@ -59,7 +60,9 @@ void forEachPiece(const WindowRecord& topLevel, Rect area, Piece piece) {
 
 }  // namespace
 
-X11Platform::ComposedPixels X11Platform::composedArea(WindowRecord& topLevel, Rect area) {
+window_table::AreaPixels X11Platform::composedArea(WindowRecord& topLevel, Rect area) {
+    // Under a sprite only the board shows: its pixels are read where they lie, not copied first.
+    if (const auto sole = window_table::soleLayer(windows_, topLevel, area, layerPixels)) return *sole;
     // In one go rather than row by row: each call finds the layers over the area afresh.
     if (topLevel.composed) {
         const PixelView view = topLevel.composed->view();
@@ -105,7 +108,7 @@ void X11Platform::rebuildShape(WindowRecord& topLevel) {
     forEachPiece(topLevel, whole,
                  [&](::Window target, Rect piece, Rect origin) { buildShapePiece(topLevel, target, piece, origin); });
     if (topLevel.tiled()) {
-        putComposed(topLevel, whole);
+        putComposed(topLevel, whole, composedArea(topLevel, whole));
         return;
     }
     // What a changed key lets in must be on the server.
@@ -126,7 +129,7 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
         if (putPixels && !topLevel.tiled()) putPixels();
         return;
     }
-    const ComposedPixels composed = composedArea(topLevel, area);
+    const window_table::AreaPixels composed = composedArea(topLevel, area);
     forEachPiece(topLevel, area, [&](::Window target, Rect piece, Rect origin) {
         change_.added.clear();
         change_.removed.clear();
@@ -141,9 +144,9 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
         sendSpans(display_, target, origin, change_.removed.rects(), ShapeSubtract);
         sendSpans(display_, target, origin, change_.added.rects(), ShapeUnion);
     });
-    // A tiled window's pixels come from its composed image, which now holds the area.
+    // A tiled window's tiles show the composed pixels.
     if (topLevel.tiled()) {
-        putComposed(topLevel, area);
+        putComposed(topLevel, area, composed);
     } else if (putPixels) {
         putPixels();
     }
@@ -175,27 +178,41 @@ void X11Platform::composeArea(WindowRecord& topLevel, Rect area) {
     if (!topLevel.composed) return;
     area = intersect(area, clientBounds(topLevel));
     if (isEmpty(area)) return;
-    composedArea(topLevel, area);
-    putComposed(topLevel, area);
+    putComposed(topLevel, area, composedArea(topLevel, area));
 }
 
-void X11Platform::putComposed(WindowRecord& topLevel, Rect area) {
+void X11Platform::putComposed(WindowRecord& topLevel, Rect area, window_table::AreaPixels pixels) {
     if (!topLevel.composed) return;
-    if (tileVisual_ != nullptr) {
-        // Opaque on the ARGB tiles; the composed pixels are composed again before they are read.
-        const PixelView pixels = topLevel.composed->view();
-        const Rect inside = intersect(area, Rect{0, 0, pixels.width, pixels.height});
-        for (std::int32_t y = inside.y; y < inside.y + inside.height; ++y) {
-            std::uint32_t* row = &pixels.at(inside.x, y);
-            for (std::int32_t x = 0; x < inside.width; ++x) row[x] |= 0xFF000000u;
+    ClientImage& image = *topLevel.composed;
+    // The ARGB tiles' pixels are all opaque.
+    const bool opaque = tileVisual_ != nullptr;
+    GC const gc = opaque ? tileGc_ : gc_;
+    // Straight from the pixels into the shared segment where the tiles' format is theirs;
+    // otherwise (another format, no segment, a put too large for it) through the composed image.
+    const bool direct = upload_ != nullptr && !image.converts();
+    bool inImage = false;
+    const auto intoImage = [&] {
+        const PixelView view = image.view();
+        for (std::int32_t y = 0; y < area.height; ++y) {
+            std::uint32_t* row = &view.at(area.x, area.y + y);
+            const std::uint32_t* from = pixels.at(0, y);
+            if (row != from) std::memcpy(row, from, static_cast<std::size_t>(area.width) * 4);
+            if (opaque) {
+                for (std::int32_t x = 0; x < area.width; ++x) row[x] |= 0xFF000000u;
+            }
         }
-    }
-    GC const gc = tileVisual_ != nullptr ? tileGc_ : gc_;
+        inImage = true;
+    };
     topLevel.paints.painted(NextRequest(display_), area);
     for (const TileWindow& tile : topLevel.tiles) {
         const Rect part = intersect(area, tile.area());
-        if (!isEmpty(part))
-            topLevel.composed->put(tile.xid(), gc, part, part.x - tile.area().x, part.y - tile.area().y);
+        if (isEmpty(part)) continue;
+        const std::int32_t toX = part.x - tile.area().x, toY = part.y - tile.area().y;
+        if (direct && upload_->put(tile.xid(), gc, image.header(), pixels.at(part.x - area.x, part.y - area.y),
+                                   pixels.stride, part.width, part.height, toX, toY, opaque))
+            continue;
+        if (!inImage) intoImage();
+        image.put(tile.xid(), gc, part, toX, toY);
     }
 }
 

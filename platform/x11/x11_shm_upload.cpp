@@ -6,6 +6,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstring>
+
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_read_arrived.h"
 
@@ -87,15 +89,16 @@ void ShmUpload::makeRoom(std::size_t bytes) {
     }
 }
 
-bool ShmUpload::put(Drawable drawable, GC gc, const ClientImage& image, Rect area, std::int32_t toX, std::int32_t toY) {
+template <typename Fill>
+bool ShmUpload::send(Drawable drawable, GC gc, const XImage& header, std::int32_t width, std::int32_t height,
+                     std::int32_t toX, std::int32_t toY, Fill&& fill) {
     if (display_ == nullptr) return false;
-    XImage part = image.header();  // its depth and layout: a tile's may differ from the windows'
+    XImage part = header;          // its depth and layout: a tile's may differ from the windows'
     part.obdata = shape_->obdata;  // the segment
-    part.width = area.width;
-    part.height = area.height;
-    part.bytes_per_line =
-        (area.width * part.bits_per_pixel + part.bitmap_pad - 1) / part.bitmap_pad * (part.bitmap_pad / 8);
-    const std::size_t bytes = static_cast<std::size_t>(part.bytes_per_line) * static_cast<std::size_t>(area.height);
+    part.width = width;
+    part.height = height;
+    part.bytes_per_line = (width * part.bits_per_pixel + part.bitmap_pad - 1) / part.bitmap_pad * (part.bitmap_pad / 8);
+    const std::size_t bytes = static_cast<std::size_t>(part.bytes_per_line) * static_cast<std::size_t>(height);
     if (bytes > space_.capacity() / 4) return false;
     makeRoom(bytes);
     // Changes to the GC go out first, so that the next request number is the put's own.
@@ -103,10 +106,31 @@ bool ShmUpload::put(Drawable drawable, GC gc, const ClientImage& image, Rect are
     const std::optional<std::size_t> offset = space_.lend(bytes, NextRequest(display_));
     if (!offset) return false;  // cannot be: there was room a moment ago
     part.data = segment_.shmaddr + *offset;
-    image.copyOut(area, part.data, part.bytes_per_line);
-    XShmPutImage(display_, drawable, gc, &part, 0, 0, toX, toY, static_cast<unsigned int>(area.width),
-                 static_cast<unsigned int>(area.height), True);
+    fill(part.data, part.bytes_per_line);
+    XShmPutImage(display_, drawable, gc, &part, 0, 0, toX, toY, static_cast<unsigned int>(width),
+                 static_cast<unsigned int>(height), True);
     return true;
+}
+
+bool ShmUpload::put(Drawable drawable, GC gc, const ClientImage& image, Rect area, std::int32_t toX, std::int32_t toY) {
+    return send(drawable, gc, image.header(), area.width, area.height, toX, toY,
+                [&](char* to, int bytesPerLine) { image.copyOut(area, to, bytesPerLine); });
+}
+
+bool ShmUpload::put(Drawable drawable, GC gc, const XImage& header, const std::uint32_t* first, std::size_t stride,
+                    std::int32_t width, std::int32_t height, std::int32_t toX, std::int32_t toY, bool opaque) {
+    return send(drawable, gc, header, width, height, toX, toY, [&](char* to, int bytesPerLine) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            const std::uint32_t* from = first + static_cast<std::size_t>(y) * stride;
+            char* const row = to + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+            if (!opaque) {
+                std::memcpy(row, from, static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            auto* out = reinterpret_cast<std::uint32_t*>(row);
+            for (std::int32_t x = 0; x < width; ++x) out[x] = from[x] | 0xFF000000u;
+        }
+    });
 }
 
 }  // namespace love::platform::x11

@@ -34,6 +34,11 @@ public:
     // (toX, toY); false, having sent nothing, when the area would take more than a quarter of
     // the segment: such rare large puts go through XPutImage rather than wait for space.
     bool put(Drawable drawable, GC gc, const ClientImage& image, Rect area, std::int32_t toX, std::int32_t toY);
+    // The same for pixels kept elsewhere: width x height of 0x00RRGGBB, rows stride pixels apart
+    // from first, sent in the layout of header, which must be one of 32 bits a pixel that needs
+    // no conversion. With opaque, each pixel goes with alpha 0xFF (the ARGB tiles).
+    bool put(Drawable drawable, GC gc, const XImage& header, const std::uint32_t* first, std::size_t stride,
+             std::int32_t width, std::int32_t height, std::int32_t toX, std::int32_t toY, bool opaque);
     // After the connection is gone no request may be made; the memory is still released.
     void forgetDisplay() { display_ = nullptr; }
 
@@ -42,6 +47,11 @@ private:
     // Frees what the server is known to have handled; when that leaves too little room, reads
     // what it has sent since, and only then waits for it.
     void makeRoom(std::size_t bytes);
+    // Lends the segment's space for an image of the header's layout and size, has fill write it
+    // there (rows bytesPerLine apart), and sends it; false as put.
+    template <typename Fill>
+    bool send(Drawable drawable, GC gc, const XImage& header, std::int32_t width, std::int32_t height, std::int32_t toX,
+              std::int32_t toY, Fill&& fill);
 
     Display* display_;
     XShmSegmentInfo segment_{};

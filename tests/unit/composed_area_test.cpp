@@ -77,5 +77,39 @@ TEST(ComposedArea, ASurfaceCoveringTheAreaHidesWhatLiesBelowIt) {
     EXPECT_EQ(compose(table, 1, {0, 0, 4, 2}), (std::vector<std::string>{"xwww", "wwwt"}));
 }
 
+TEST(ComposedArea, OneLayerAloneInTheAreaIsReadInPlace) {
+    WindowTable<Record> table;
+    table.add(1, filled({0, 0, 8, 4}, 'w'));
+    table.add(2, surfaceOf(1, {5, 0, 2, 1}, 't'));  // on top of the board
+    table.add(3, surfaceOf(1, {0, 0, 8, 4}, 'b'));  // the board, covering the window
+    table.add(4, surfaceOf(1, {0, 3, 2, 1}, 'h', false));
+    const auto pixelAt = [&](NativeHandle handle, std::int32_t x, std::int32_t y) {
+        return &table.at(handle).pixels[static_cast<std::size_t>(y) * 8 + static_cast<std::size_t>(x)];
+    };
+    struct Case {
+        Rect area;
+        const std::uint32_t* first;  // null: the area must be composed
+    };
+    const Case cases[] = {
+        {{0, 1, 8, 3}, pixelAt(3, 0, 1)},  // the board alone (the hidden surface shows nothing)
+        {{1, 2, 3, 2}, pixelAt(3, 1, 2)}, {{4, 0, 2, 2}, nullptr},  // the surface on top reaches into it
+        {{6, 3, 3, 1}, nullptr},                                    // past the board's edge
+        {{0, 0, 0, 2}, nullptr},                                    // empty
+    };
+    for (const Case& c : cases) {
+        const std::optional<AreaPixels> sole = soleLayer(table, table.at(1), c.area, pixelsOf);
+        SCOPED_TRACE(testing::Message() << c.area.x << "," << c.area.y << " " << c.area.width << "x" << c.area.height);
+        EXPECT_EQ(sole ? sole->first : nullptr, c.first);
+        if (sole) {
+            EXPECT_EQ(sole->stride, 8u);
+        }
+    }
+    // Without the board, the window's own pixels where no surface reaches.
+    table.at(3).visible = false;
+    const std::optional<AreaPixels> own = soleLayer(table, table.at(1), {0, 1, 4, 2}, pixelsOf);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->first, pixelAt(1, 0, 1));
+}
+
 }  // namespace
 }  // namespace love::platform::window_table
