@@ -232,7 +232,13 @@ Rect X11Platform::primaryMonitor() const {
     if (!live()) return {};
     // What has come from the server, when nothing waits in the queue (and only then: a search
     // of the events that pile up while the show plays would cost a walk through all of them).
-    XEventsQueued(display_, QueuedAfterReading);
+    // At most once a millisecond: each look is a system call, and the show asks before every rose
+    // and every step of the wipe; a change is still seen within a millisecond of its event.
+    const Clock::time_point now = Clock::now();
+    if (now - lastLookedForChanges_ >= std::chrono::milliseconds(1)) {
+        XEventsQueued(display_, QueuedAfterReading);
+        lastLookedForChanges_ = now;
+    }
     if (monitor_) return *monitor_;
     ::Window root = 0;
     int x = 0, y = 0;

@@ -289,7 +289,8 @@ private:
     Colormap tileColormap_ = None;
     GC tileGc_ = nullptr;
     bool randrAvailable_ = false;
-    mutable std::optional<Rect> monitor_;  // the primary monitor, until a change is noted
+    mutable std::optional<Rect> monitor_;               // the primary monitor, until a change is noted
+    mutable Clock::time_point lastLookedForChanges_{};  // when primaryMonitor last read the connection
     mutable std::optional<bool> windowManager_;
     long rootEvents_ = NoEventMask;
     int shapeEventBase_ = 0;
