@@ -37,8 +37,9 @@
 //   a region makes the server work through all of that region's rectangles (and a compositing
 //   manager fetch them all again), so after a screen of scattered roses every change was slow;
 //   a tile's region holds only its own part, and each step of the wipe, a rectangle growing
-//   from that corner, changes the tiles of one band. The window's surfaces are composed into
-//   one image of the window, and each presented area is sent from it to the tiles it touches.
+//   from that corner, changes the tiles of one band. Each presented area goes to the tiles it
+//   touches straight from the one layer that shows there (the board, under every sprite), or
+//   where surfaces overlap, composed into one image of the window first.
 // The start window is 1 x 1 (X has no empty windows) with an empty region, so nothing of it
 // shows and no input reaches it, while it still carries the taskbar entry and the focus.
 #pragma once
@@ -83,7 +84,9 @@ struct WindowRecord : window_table::WindowState {
     // since nothing there shows; a new region sends them first.
     Rect unsent;
     KeyRegion keyRegion;  // a colour-keyed window's region as the server has it
-    // A tiled window's tiles, and its composed pixels (read only right after composing them).
+    // A tiled window's tiles, and its composed pixels (where more than one layer shows in an
+    // area, or the tiles' format or a missing shared segment needs an image; read only right after
+    // composing them).
     std::vector<TileWindow> tiles;
     std::unique_ptr<ClientImage> composed;
     PaintLog paints;  // what was sent to the tiles, for the Expose events the server makes meanwhile
