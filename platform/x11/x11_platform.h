@@ -250,7 +250,7 @@ private:
     void moveTiles(const WindowRecord& topLevel);
     // Raises the window, and its tiles above it.
     void raise(WindowRecord& record);
-    // Composes the area (client coordinates) into the tiled window's image and sends it to the tiles.
+    // Sends the area (client coordinates) of the composed window to the tiles it touches.
     void composeArea(WindowRecord& topLevel, Rect area);
     // Sends the area's composed pixels (as composedArea gave them) to the tiles it touches.
     void putComposed(WindowRecord& topLevel, Rect area, window_table::AreaPixels pixels);
