@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -108,6 +110,22 @@ TEST_F(MusicFiles, RefusesWhatIsNotMusicWithItsReason) {
     std::ofstream(folder_ / "notes.mp3") << "these are words, not sound\n";
     std::ofstream(folder_ / "empty.ogg");
     const fs::path shortTone = tone("short.flac", 2);
+    // A WAV whose header claims a sample rate no music has: a damaged header, which must not set
+    // the resampler to work for seconds and gigabytes.
+    auto claimingRate = [&](const std::string& name, std::uint32_t rate) {
+        MusicPcm silence;
+        silence.samples.assign(2 * 4096, 0);
+        std::vector<std::uint8_t> wave = love::card::waveFileOf(silence);
+        for (int i = 0; i < 4; ++i) {
+            wave[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+            wave[28 + i] = static_cast<std::uint8_t>((rate * 4) >> (8 * i));
+        }
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+        return folder_ / name;
+    };
+    const fs::path tooFast = claimingRate("fast.wav", 1'275'535'168);
+    const fs::path tooSlow = claimingRate("slow.wav", 1);
     struct Case {
         fs::path file;
         std::int64_t startMs;
@@ -118,6 +136,9 @@ TEST_F(MusicFiles, RefusesWhatIsNotMusicWithItsReason) {
              {folder_, 0, "'" + folder_.string() + "' is not a file"},
              {folder_ / "notes.mp3", 0, "'" + (folder_ / "notes.mp3").string() + "' is not music that can be read"},
              {folder_ / "empty.ogg", 0, "'" + (folder_ / "empty.ogg").string() + "' is not music that can be read"},
+             {tooFast, 0,
+              "the sound in '" + tooFast.string() + "' claims a sample rate of 1275535168 Hz, which no music has"},
+             {tooSlow, 0, "the sound in '" + tooSlow.string() + "' claims a sample rate of 1 Hz, which no music has"},
              {shortTone, 5'000, "music_start 0:05 is past the end of '" + shortTone.string() + "' (0:02 long)"},
          }) {
         const auto result = decodeMusic(c.file, c.startMs);

@@ -73,6 +73,11 @@ struct MemoryReader {
 
 constexpr std::int64_t framesOf(std::int64_t ms) { return ms * MusicPcm::kSampleRate / 1000; }
 
+// The sample rates recorded music comes at. A damaged header can claim any rate, and converting
+// from one far outside these takes the resampler gigabytes and many seconds.
+constexpr int kLowestMusicRate = 1'000;
+constexpr int kHighestMusicRate = 768'000;
+
 // Decodes the opened input's best audio stream, keeping frames [skip, skip + keep) of its sound
 // at 44.1 kHz stereo.
 std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const std::string& name,
@@ -90,7 +95,7 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
     decoder->pkt_timebase = input->streams[stream]->time_base;
     if (avcodec_parameters_to_context(decoder.get(), input->streams[stream]->codecpar) < 0 ||
         avcodec_open2(decoder.get(), codec, nullptr) < 0) {
-        return what + "'s sound cannot be decoded";
+        return "the sound in " + what + " cannot be decoded";
     }
 
     const std::int64_t skip = framesOf(startMs);
@@ -151,6 +156,10 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
                 resampler.reset();
             }
             if (!resampler) {
+                if (frame->sample_rate < kLowestMusicRate || frame->sample_rate > kHighestMusicRate) {
+                    return "the sound in " + what + " claims a sample rate of " + std::to_string(frame->sample_rate) +
+                           " Hz, which no music has (it is 1,000 to 768,000 Hz)";
+                }
                 inRate = frame->sample_rate;
                 inFormat = frame->format;
                 av_channel_layout_uninit(&inLayout);
@@ -162,15 +171,16 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
                                         nullptr) < 0 ||
                     swr_init(made) < 0) {
                     swr_free(&made);
-                    return what + "'s sound cannot be converted (" + std::to_string(frame->ch_layout.nb_channels) +
-                           " channels at " + std::to_string(frame->sample_rate) + " Hz)";
+                    return "the sound in " + what + " cannot be converted (" +
+                           std::to_string(frame->ch_layout.nb_channels) + " channels at " +
+                           std::to_string(frame->sample_rate) + " Hz)";
                 }
                 resampler.reset(made);
             }
             decodedAny = true;
             const bool taken = take(const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
             av_frame_unref(frame.get());
-            if (!taken) return what + "'s sound cannot be converted";
+            if (!taken) return "the sound in " + what + " cannot be converted";
             if (enough()) break;
         }
         // Once drained, the decoder has given all it had.
@@ -178,7 +188,7 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
     }
     if (resampler && !enough()) take(nullptr, 0);  // what the resampler still holds
 
-    if (!decodedAny) return what + "'s sound does not decode";
+    if (!decodedAny) return "the sound in " + what + " does not decode";
     if (music.samples.empty()) {
         const std::int64_t lengthMs = converted * 1000 / MusicPcm::kSampleRate;
         return "music_start " + musicTimeText(startMs) + " is past the end of " + what + " (" +
