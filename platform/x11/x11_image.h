@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,16 @@ private:
     };
     Channel red_, green_, blue_;
 };
+
+// A row of client pixels as a tile takes them: as they are, or with the alpha all ones for the
+// ARGB tiles, whose pixels are all opaque. `to` may be `from` itself.
+inline void tileRow(const std::uint32_t* from, std::uint32_t* to, std::int32_t width, bool opaque) {
+    if (opaque) {
+        for (std::int32_t x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+    } else if (to != from) {
+        std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+    }
+}
 
 class ShmUpload;
 

@@ -3,7 +3,6 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/composed_area.h"
@@ -194,12 +193,7 @@ void X11Platform::putComposed(WindowRecord& topLevel, Rect area, window_table::A
     const auto intoImage = [&] {
         const PixelView view = image.view();
         for (std::int32_t y = 0; y < area.height; ++y) {
-            std::uint32_t* row = &view.at(area.x, area.y + y);
-            const std::uint32_t* from = pixels.at(0, y);
-            if (row != from) std::memcpy(row, from, static_cast<std::size_t>(area.width) * 4);
-            if (opaque) {
-                for (std::int32_t x = 0; x < area.width; ++x) row[x] |= 0xFF000000u;
-            }
+            tileRow(pixels.at(0, y), &view.at(area.x, area.y + y), area.width, opaque);
         }
         inImage = true;
     };

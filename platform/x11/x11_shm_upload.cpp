@@ -6,8 +6,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
-
 #include "platform/x11/x11_image.h"
 #include "platform/x11/x11_read_arrived.h"
 
@@ -121,14 +119,9 @@ bool ShmUpload::put(Drawable drawable, GC gc, const XImage& header, const std::u
                     std::int32_t width, std::int32_t height, std::int32_t toX, std::int32_t toY, bool opaque) {
     return send(drawable, gc, header, width, height, toX, toY, [&](char* to, int bytesPerLine) {
         for (std::int32_t y = 0; y < height; ++y) {
-            const std::uint32_t* from = first + static_cast<std::size_t>(y) * stride;
-            char* const row = to + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
-            if (!opaque) {
-                std::memcpy(row, from, static_cast<std::size_t>(width) * 4);
-                continue;
-            }
-            auto* out = reinterpret_cast<std::uint32_t*>(row);
-            for (std::int32_t x = 0; x < width; ++x) out[x] = from[x] | 0xFF000000u;
+            tileRow(first + static_cast<std::size_t>(y) * stride,
+                    reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * bytesPerLine), width,
+                    opaque);
         }
     });
 }
