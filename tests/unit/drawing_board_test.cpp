@@ -158,18 +158,34 @@ TEST_F(DrawingBoardTest, SpriteWithShowKeyDrawsTheBloomOnlyAndTwiceIsOnce) {
     EXPECT_EQ(platform.presentations().back().area, (Rect{7, 9, 99, 87}));
 }
 
-TEST_F(DrawingBoardTest, SpriteAtNegativeCornerShowsOnlyItsLowerRightPart) {
+// Past a corner of the board only the part over it is drawn, with the key or without.
+TEST_F(DrawingBoardTest, SpritePastACornerShowsOnlyThePartOverTheBoard) {
     const std::uint32_t sprite =
         load(std::vector<std::uint8_t>(windows::spriteGif().begin(), windows::spriteGif().end()));
     const Picture& rose = *pictures.find(sprite);
-    paintBoard(0x00102030);
-    board->drawPicture(sprite, -49, -43, std::nullopt, std::nullopt, 1);
-    EXPECT_EQ(platform.presentations().back().area, (Rect{0, 0, 50, 44}));
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-        for (std::int32_t x = 0; x < kWidth; ++x) {
-            const std::uint32_t expected =
-                (x < 50 && y < 44) ? rose.pixels[static_cast<std::size_t>(y + 43) * 99 + (x + 49)] : 0x00102030u;
-            ASSERT_EQ(pixel(x, y), expected) << x << "," << y;
+    struct Case {
+        std::int32_t left, top, mode;
+        Rect shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {-49, -43, 1, {0, 0, 50, 44}},
+             {-49, -43, kShowKeyMode, {0, 0, 50, 44}},
+             {kWidth - 30, kHeight - 20, kShowKeyMode, {kWidth - 30, kHeight - 20, 30, 20}},
+         }) {
+        paintBoard(0x00102030);
+        board->drawPicture(sprite, c.left, c.top, std::nullopt, std::nullopt, c.mode);
+        EXPECT_EQ(platform.presentations().back().area, c.shown);
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                std::uint32_t expected = 0x00102030u;
+                if (x >= c.shown.x && x < c.shown.x + c.shown.width && y >= c.shown.y &&
+                    y < c.shown.y + c.shown.height) {
+                    const std::uint32_t source =
+                        rose.pixels[static_cast<std::size_t>(y - c.top) * rose.width + (x - c.left)];
+                    if (c.mode == 1 || source != kWhite) expected = source;
+                }
+                ASSERT_EQ(pixel(x, y), expected) << x << "," << y << " mode " << c.mode;
+            }
         }
     }
 }
