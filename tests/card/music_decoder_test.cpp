@@ -2,6 +2,7 @@
 #include "tools/card/music_decoder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -145,6 +146,44 @@ TEST_F(MusicFiles, RefusesWhatIsNotMusicWithItsReason) {
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.file;
         EXPECT_EQ(std::get<std::string>(result).rfind(c.message, 0), 0u) << std::get<std::string>(result);
     }
+}
+
+// A tag whose size claims a gigabyte, in a WAV of 60 bytes: the file is refused without the
+// claimed gigabyte ever being allocated.
+TEST_F(MusicFiles, ASizeInTheHeaderIsNotMemoryTakenOnTrust) {
+    std::vector<std::uint8_t> wave;
+    auto text = [&](const char* four) { wave.insert(wave.end(), four, four + 4); };
+    auto le = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    text("RIFF");
+    le(52, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(1, 2);  // PCM, mono, 8 kHz, 16 bits
+    le(1, 2);
+    le(8000, 4);
+    le(16000, 4);
+    le(2, 2);
+    le(16, 2);
+    text("LIST");
+    le(0x7FFFFF00, 4);
+    text("INFO");
+    text("ISFT");
+    le(0x40000000, 4);  // a gigabyte of tag
+    text("abc");
+    const fs::path file = folder_ / "tag.wav";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto result = decodeMusic(file, 0);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(std::holds_alternative<std::string>(result));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KB more at the peak";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/card/music_decoder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -72,6 +74,18 @@ struct MemoryReader {
 };
 
 constexpr std::int64_t framesOf(std::int64_t ms) { return ms * MusicPcm::kSampleRate / 1000; }
+
+// FFmpeg's libraries take a damaged header's sizes at their word: a 4 KB WAV whose tag claims a
+// gigabyte has them allocate and zero a gigabyte before they find the bytes are not there. No
+// piece of a music file needs more than this; while music is decoded, larger ones fail instead.
+// Afterwards the libraries' own limit (INT_MAX) is back, for the tools' video encoding.
+class AllocationLimit {
+public:
+    AllocationLimit() { av_max_alloc(std::size_t{128} << 20); }
+    ~AllocationLimit() { av_max_alloc(INT_MAX); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
 
 // The sample rates recorded music comes at. A damaged header can claim any rate, and converting
 // from one far outside these takes the resampler gigabytes and many seconds.
@@ -212,6 +226,7 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
 }  // namespace
 
 std::variant<MusicPcm, std::string> decodeMusic(const std::filesystem::path& file, std::int64_t startMs) {
+    const AllocationLimit limit;
     std::error_code failure;
     if (!std::filesystem::is_regular_file(file, failure)) return "'" + file.string() + "' is not a file";
     AVFormatContext* opened = nullptr;
@@ -224,6 +239,7 @@ std::variant<MusicPcm, std::string> decodeMusic(const std::filesystem::path& fil
 
 std::variant<MusicPcm, std::string> decodeMusicBytes(std::span<const std::uint8_t> bytes, const std::string& name,
                                                      std::int64_t startMs) {
+    const AllocationLimit limit;
     constexpr int kBufferSize = 16384;
     MemoryReader reader{bytes};
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
