@@ -39,6 +39,14 @@ protected:
         return file;
     }
 
+    // Bytes as a file of the folder.
+    fs::path written(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path file = folder_ / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+
     fs::path folder_;
 };
 
@@ -82,8 +90,7 @@ TEST_F(MusicFiles, StartsAtTheCardsStartAndFadesBothEnds) {
         ramp.samples.push_back(static_cast<std::int16_t>(-value));
     }
     const std::vector<std::uint8_t> wave = love::card::waveFileOf(ramp);
-    std::ofstream(folder_ / "ramp.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    written("ramp.wav", wave);
 
     const MusicPcm music = decoded(decodeMusic(folder_ / "ramp.wav", 1500));
     ASSERT_EQ(music.frames(), 3 * MusicPcm::kSampleRate - MusicPcm::kSampleRate * 3 / 2);
@@ -121,9 +128,7 @@ TEST_F(MusicFiles, RefusesWhatIsNotMusicWithItsReason) {
             wave[24 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
             wave[28 + i] = static_cast<std::uint8_t>((rate * 4) >> (8 * i));
         }
-        std::ofstream(folder_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
-        return folder_ / name;
+        return written(name, wave);
     };
     const fs::path tooFast = claimingRate("fast.wav", 1'275'535'168);
     const fs::path tooSlow = claimingRate("slow.wav", 1);
@@ -148,34 +153,17 @@ TEST_F(MusicFiles, RefusesWhatIsNotMusicWithItsReason) {
     }
 }
 
-// A tag whose size claims a gigabyte, in a WAV of 60 bytes: the file is refused without the
-// claimed gigabyte ever being allocated.
+// A tag whose size claims a gigabyte, in a WAV of a few kilobytes: the file is refused without
+// the claimed gigabyte ever being allocated.
 TEST_F(MusicFiles, ASizeInTheHeaderIsNotMemoryTakenOnTrust) {
-    std::vector<std::uint8_t> wave;
-    auto text = [&](const char* four) { wave.insert(wave.end(), four, four + 4); };
-    auto le = [&](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    text("RIFF");
-    le(52, 4);
-    text("WAVE");
-    text("fmt ");
-    le(16, 4);
-    le(1, 2);  // PCM, mono, 8 kHz, 16 bits
-    le(1, 2);
-    le(8000, 4);
-    le(16000, 4);
-    le(2, 2);
-    le(16, 2);
-    text("LIST");
-    le(0x7FFFFF00, 4);
-    text("INFO");
-    text("ISFT");
-    le(0x40000000, 4);  // a gigabyte of tag
-    text("abc");
-    const fs::path file = folder_ / "tag.wav";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(wave.data()), static_cast<std::streamsize>(wave.size()));
+    MusicPcm silence;
+    silence.samples.assign(2 * 1024, 0);
+    std::vector<std::uint8_t> wave = love::card::waveFileOf(silence);
+    // After the 36 bytes of RIFF header and "fmt " chunk: a LIST chunk whose INFO tag claims 1 GB.
+    const std::vector<std::uint8_t> tag = {'L', 'I', 'S', 'T', 0x00, 0xFF, 0xFF, 0x7F, 'I', 'N', 'F', 'O',
+                                           'I', 'S', 'F', 'T', 0x00, 0x00, 0x00, 0x40, 'a', 'b', 'c', 0};
+    wave.insert(wave.begin() + 36, tag.begin(), tag.end());
+    const fs::path file = written("tag.wav", wave);
 
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);

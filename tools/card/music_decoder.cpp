@@ -172,7 +172,8 @@ std::variant<MusicPcm, std::string> decodeOpened(AVFormatContext* input, const s
             if (!resampler) {
                 if (frame->sample_rate < kLowestMusicRate || frame->sample_rate > kHighestMusicRate) {
                     return "the sound in " + what + " claims a sample rate of " + std::to_string(frame->sample_rate) +
-                           " Hz, which no music has (it is 1,000 to 768,000 Hz)";
+                           " Hz, which no music has (it is " + std::to_string(kLowestMusicRate) + " to " +
+                           std::to_string(kHighestMusicRate) + " Hz)";
                 }
                 inRate = frame->sample_rate;
                 inFormat = frame->format;
