@@ -2,7 +2,6 @@
 #include "tools/card/music_decoder.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdint>
@@ -10,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "unit/peak_memory.h"
 
 namespace {
 
@@ -165,13 +167,12 @@ TEST_F(MusicFiles, ASizeInTheHeaderIsNotMemoryTakenOnTrust) {
     wave.insert(wave.begin() + 36, tag.begin(), tag.end());
     const fs::path file = written("tag.wav", wave);
 
-    rusage before{};
-    ::getrusage(RUSAGE_SELF, &before);
-    const auto result = decodeMusic(file, 0);
-    rusage after{};
-    ::getrusage(RUSAGE_SELF, &after);
+    std::variant<MusicPcm, std::string> result;
+    const std::optional<long> growth = love::testing::peakMemoryGrowthKiB([&] { result = decodeMusic(file, 0); });
     EXPECT_TRUE(std::holds_alternative<std::string>(result));
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "KB more at the peak";
+    if (growth) {
+        EXPECT_LT(*growth, 256 * 1024) << "KiB more at the peak";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/picture_registry.h"
+#include "unit/peak_memory.h"
 #include "unit/picture_fixtures.h"
 #include "windows/media.h"
 
@@ -191,6 +192,35 @@ TEST(DecodePicture, PcxPalettedTrueColourAndMonochrome) {
     EXPECT_EQ(cut->pixels, std::vector<std::uint32_t>(16, 0));
     EXPECT_FALSE(decodePicture(makePcxHeader(5, 8, 1, 8, 1, 4)).has_value());
     EXPECT_FALSE(decodePicture(Bytes{0x0A, 0x05, 0x01, 0x08, 0, 0, 0, 0}).has_value());
+}
+
+// A line's padding is skipped, never stored: a header claiming 65,535 bytes a line in three planes
+// for a picture 2 wide and 16,384 high (3 GB of lines) costs the picture's own 128 KiB.
+TEST(DecodePicture, PcxLinePaddingIsSkippedNotStored) {
+    // 2 x 2 in three planes with 5 bytes a line, each plane's line padded with three bytes of 9:
+    // a run of three 9s ends the red padding and is the first line's green; the data end before
+    // the last padding.
+    Bytes padded = makePcxHeader(5, 8, 3, 2, 2, 5);
+    const Bytes line1 = {0x10, 0x11, 9, 9, 0xC3, 9, 9, 9, 9, 0x30, 0x31, 9, 9, 9};
+    const Bytes line2 = {0x40, 0x41, 9, 9, 9, 0x50, 0x51, 0xC3, 9, 0x60, 0x61};
+    padded.insert(padded.end(), line1.begin(), line1.end());
+    padded.insert(padded.end(), line2.begin(), line2.end());
+    const std::optional<Picture> rgb = decodePicture(padded);
+    ASSERT_TRUE(rgb.has_value());
+    EXPECT_EQ(rgb->pixels, (std::vector<std::uint32_t>{0x100930, 0x110931, 0x405060, 0x415161}));
+
+    Bytes claimsGigabytes = makePcxHeader(5, 8, 3, 2, 16384, 0xFFFF);
+    claimsGigabytes.insert(claimsGigabytes.end(), {0x10, 0x20});
+    std::optional<Picture> tall;
+    const std::optional<long> growth = testing::peakMemoryGrowthKiB([&] { tall = decodePicture(claimsGigabytes); });
+    ASSERT_TRUE(tall.has_value());
+    EXPECT_EQ(tall->pixels.size(), 2u * 16384u);
+    EXPECT_EQ(tall->pixels[0], 0x100000u);
+    EXPECT_EQ(tall->pixels[1], 0x200000u);
+    EXPECT_EQ(std::count(tall->pixels.begin(), tall->pixels.end(), 0u), 2 * 16384 - 2);
+    if (growth) {
+        EXPECT_LT(*growth, 64 * 1024) << "KiB more at the peak";
+    }
 }
 
 TEST(DecodePicture, OversizedHeadersAreRefusedBeforeAllocating) {
