@@ -256,6 +256,16 @@ TEST(Backdrop, ReadsPngAndEveryFormatOfTheProgram) {
     const auto claimed = std::search(boasting.begin(), boasting.end(), std::begin("IDAT"), std::end("IDAT") - 1) - 4;
     std::fill(claimed, claimed + 4, 0x7F);
     EXPECT_FALSE(decodeBackdrop(boasting));
+    // The same where the file ends just after that chunk's type.
+    boasting.erase(claimed + 8, boasting.end());
+    EXPECT_FALSE(decodeBackdrop(boasting));
+    // What follows the end chunk is not read: bytes there that look like a chunk claiming more
+    // than the file holds change nothing.
+    std::vector<std::uint8_t> trailed = png;
+    trailed.insert(trailed.end(), {0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'});
+    const std::optional<runtime::Picture> despiteTrail = decodeBackdrop(trailed);
+    ASSERT_TRUE(despiteTrail);
+    EXPECT_EQ(despiteTrail->pixels, picture->pixels);
     EXPECT_FALSE(decodeBackdrop(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 }
 

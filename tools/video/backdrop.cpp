@@ -1,5 +1,6 @@
 #include "tools/video/backdrop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -47,8 +48,9 @@ std::uint32_t readBe32(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 // What stb_image must not be shown of a PNG: a chunk that claims more bytes than the file holds
-// (it allocates the claimed size before it reads: gigabytes for a few bytes of input), and empty
-// data chunks, which hold nothing but which it copies from a null buffer when one comes first.
+// (it allocates the claimed size as soon as it has read a chunk's length and type: gigabytes for
+// a few bytes of input), and empty data chunks, which hold nothing but which it copies from a
+// null buffer when one comes first. It reads nothing past the end chunk.
 struct PngPreparation {
     bool refuse = false;
     std::optional<std::vector<std::uint8_t>> rewritten;  // without the empty data chunks
@@ -58,17 +60,20 @@ PngPreparation preparePng(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + 8);
     bool dropped = false;
     std::size_t at = 8;
-    // Each chunk: its length, its type, its data and a check value.
-    while (at + 12 <= bytes.size()) {
+    // Each chunk: its length, its type, its data and a check value, which may be cut off.
+    while (at + 8 <= bytes.size()) {
         const std::size_t length = readBe32(bytes, at);
-        if (length > bytes.size() - at - 12) return {.refuse = true, .rewritten = std::nullopt};
+        if (length > bytes.size() - at - 8) return {.refuse = true, .rewritten = std::nullopt};
+        const bool end = std::memcmp(&bytes[at + 4], "IEND", 4) == 0;
+        const std::size_t next = std::min(at + 12 + length, bytes.size());
         if (length == 0 && std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
             dropped = true;
         } else {
             kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+                        bytes.begin() + static_cast<std::ptrdiff_t>(next));
         }
-        at += 12 + length;
+        at = next;
+        if (end) break;
     }
     if (!dropped) return {};
     kept.insert(kept.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
