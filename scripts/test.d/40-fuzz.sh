@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The libFuzzer targets (clang, ASan + UBSan): builds the fuzz preset, then runs each target for
 # about a minute, two at a time, on a scratch copy of its seed corpus. Any finding fails the run.
+# No single allocation may pass 512 MB: nothing the tools read legitimately needs more than about
+# 128 MB in one piece, and a size taken on trust from a header (the seeds hold such files) shows
+# up at once instead of only when it happens to touch 2 GB.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${LOVE_FUZZ_SECONDS:-60}
@@ -16,7 +19,7 @@ run_target() {
   local name=$1
   mkdir -p "$scratch/$name/corpus" "$scratch/$name/findings"
   cp fuzz/corpus/"$name"/* "$scratch/$name/corpus/"
-  if build/fuzz/fuzz-"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+  if build/fuzz/fuzz-"$name" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=30 -print_final_stats=1 \
        -artifact_prefix="$scratch/$name/findings/" "$scratch/$name/corpus" >"$scratch/$name/log" 2>&1; then
     printf 'fuzz-%s: %s\n' "$name" "$(grep -E '^#[0-9]+[[:space:]]+DONE' "$scratch/$name/log" | tail -1)"
   else
