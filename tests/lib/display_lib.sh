@@ -8,11 +8,14 @@ need() { command -v "$1" >/dev/null || skip "$1 is not installed"; }
 # start_xvfb [SCREEN] [FOLDER] [OPTION...]: Xvfb with SCREEN (WxHxDEPTH, default 1920x1080x24) on a
 # display number it picks itself, so parallel tests never collide, and the further options; its
 # log goes to FOLDER. Exports DISPLAY and sets xvfb_pid.
+# It never resets: by default the server resets when its last client leaves and drops every client
+# still connecting, so a program starting while a probe disconnects could not open the display (15
+# of 400 opens here with a probe polling).
 start_xvfb() {
     local screen=${1:-1920x1080x24} folder=${2:-${TMPDIR:-/tmp}}
     need Xvfb
     rm -f "$folder/display"
-    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp "${@:3}" 5>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+    Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset "${@:3}" 5>"$folder/display" >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local tries=0
     until [ -s "$folder/display" ]; do

@@ -27,15 +27,6 @@ start_display() {
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wm_running_or_refused() { wm_running || grep -q "Unable to open display" "$work/wm.log"; }
-
-# start_mutter: GNOME's window manager on the display, in a process group of its own (the session
-# bus outlives dbus-run-session when that is ended).
-start_mutter() {
-    HOME="$work" XDG_RUNTIME_DIR="$work" setsid dbus-run-session -- mutter --x11 --replace --sm-disable \
-        >>"$work/wm.log" 2>&1 &
-    groups+=($!)
-}
 
 # start_desktop NAME PROBE: a desktop on the display, each logging to $work/wm.log:
 #   bare            no window manager
@@ -63,23 +54,15 @@ start_desktop() {
     mutter)
         need mutter
         need dbus-run-session
-        start_mutter
+        # In a process group of its own: the session bus outlives dbus-run-session when that is ended.
+        HOME="$work" XDG_RUNTIME_DIR="$work" setsid dbus-run-session -- mutter --x11 --replace --sm-disable \
+            >>"$work/wm.log" 2>&1 &
+        groups+=($!)
         ;;
     *) fail "unknown desktop $name" ;;
     esac
     pids+=($!)
     need xprop
-    if [ "$name" = mutter ]; then
-        # Now and then (2 of some 40 starts here) mutter reports the display it was given as one it
-        # cannot open, right after Xvfb has taken it, and gives up at once: it gets one more start.
-        wait_until 30 wm_running_or_refused || true
-        if ! wm_running && grep -q "Unable to open display" "$work/wm.log"; then
-            echo "mutter could not open the display; starting it again" >>"$work/wm.log"
-            mv "$work/wm.log" "$work/wm.first.log"
-            start_mutter
-            pids+=($!)
-        fi
-    fi
     wait_until 30 wm_running || fail "$name did not start: $(cat "$work/wm.log")"
     if [ "$name" = openbox-picom ]; then
         need picom
