@@ -12,6 +12,7 @@
 #include "platform/alsa/alsa_audio.h"
 #include "platform/box/drawn_box.h"
 #include "platform/host_text.h"
+#include "platform/posix/send_buffer.h"
 #include "platform/wayland/wayland_connect.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
@@ -131,6 +132,7 @@ std::unique_ptr<WaylandPlatform> WaylandPlatform::open() {
     }
     std::unique_ptr<WaylandPlatform> platform(new WaylandPlatform());
     platform->display_ = display;
+    posix::widenSendBuffer(wl_display_get_fd(display));
     platform->registry_ = wl_display_get_registry(display);
     wl_registry_add_listener(platform->registry_, &kRegistryListener, platform.get());
     // Globals, then the events of what was bound (the output's mode, the seat's devices).

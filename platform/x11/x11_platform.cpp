@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/host_text.h"
+#include "platform/posix/send_buffer.h"
 #include "platform/x11/x11_connect.h"
 #include "platform/x11/x11_read_arrived.h"
 
@@ -39,6 +40,7 @@ std::unique_ptr<X11Platform> X11Platform::open() {
     int shapeError = 0;
     std::unique_ptr<X11Platform> platform(new X11Platform());
     platform->display_ = display;
+    posix::widenSendBuffer(ConnectionNumber(display));
     if (!XShapeQueryExtension(display, &platform->shapeEventBase_, &shapeError)) {
         std::fprintf(stderr, "love-show: the X server has no SHAPE extension, so see-through windows are impossible\n");
         return nullptr;
