@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/prefetch_rows.h"
+
 namespace love::runtime {
 namespace {
 
@@ -177,6 +179,22 @@ void DrawingBoard::paintPicture(std::uint32_t handle, std::int32_t left, std::in
         const std::int64_t sourceRow = (row - std::int64_t{top}) * picture->height / drawnHeight;
         const std::uint32_t* sourceLine = &picture->pixels[static_cast<std::size_t>(sourceRow) * picture->width];
         std::uint32_t* target = &view.at(clipped->x, row);
+        if (row + platform::kRowsAhead < clipped->y + clipped->height) {
+            platform::prefetchForWrite(&view.at(clipped->x, row + platform::kRowsAhead),
+                                       static_cast<std::size_t>(clipped->width) * sizeof(std::uint32_t));
+        }
+        if (keyed && drawnWidth == picture->width) {
+            // At its own width a row is one run on both sides, which the compiler vectorises:
+            // a sprite's key pixels left out without a branch for each.
+            const std::uint32_t* source = sourceLine + sourceColumns_.front();
+            if (keyIsColour) {
+                for (std::int32_t i = 0; i < clipped->width; ++i)
+                    target[i] = source[i] == keyRgb ? target[i] : source[i];
+            } else {
+                std::copy_n(source, clipped->width, target);
+            }
+            continue;
+        }
         for (const std::int32_t sourceColumn : sourceColumns_) {
             const std::uint32_t pixel = sourceLine[sourceColumn];
             if (keyed) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/prefetch_rows.h"
 #include "platform/wayland/buffer_choice.h"
 #include "platform/wayland/colour_key.h"
 #include "platform/wayland/wayland_platform.h"
@@ -63,6 +64,12 @@ void WaylandPlatform::diffArea(WindowRecord& topLevel, Plane& plane, Rect area) 
     change_.removed.clear();
     const auto width = static_cast<std::size_t>(area.width);
     for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+        if (y + kRowsAhead < area.y + area.height) {
+            prefetchForWrite(topLevel.opaque.data() +
+                                 static_cast<std::size_t>(y + kRowsAhead) * static_cast<std::size_t>(whole.width) +
+                                 area.x,
+                             width);
+        }
         std::span<std::uint8_t> mask(
             topLevel.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(whole.width) + area.x,
             width);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/prefetch_rows.h"
 #include "platform/region/keyed_row_diff.h"
 #include "platform/window_table/composed_area.h"
 #include "platform/x11/x11_geometry.h"
@@ -133,6 +134,10 @@ void X11Platform::updateShapeArea(WindowRecord& topLevel, Rect area, const std::
         change_.added.clear();
         change_.removed.clear();
         for (std::int32_t y = piece.y; y < piece.y + piece.height; ++y) {
+            if (y + kRowsAhead < piece.y + piece.height) {
+                prefetchForWrite(topLevel.keyRegion.row(y + kRowsAhead) + piece.x,
+                                 static_cast<std::size_t>(piece.width));
+            }
             const std::span<const std::uint32_t> row(composed.at(piece.x - area.x, y - area.y),
                                                      static_cast<std::size_t>(piece.width));
             const region::Columns opaque =
