@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "platform/posix/wake_margin.h"
+
 namespace love::platform::posix {
 namespace {
 
@@ -59,6 +61,34 @@ TEST_F(PollUntilOnReadablePipe, ADeadlineAlreadyPassedReturnsAtOnceWithoutLookin
     bool woken = false;
     pollUntil(Clock::now() - microseconds(1), fds, [&] { woken = true; });
     EXPECT_FALSE(woken);
+}
+
+// Wakes that come mostly 150 us late and one in ten 450 us: a margin at their mean, 180 us, left
+// each tenth pause 270 us over its time; this one leaves less than half of that.
+TEST(WakeMargin, FollowsTheLateEndOfTheWakes) {
+    WakeMargin margin;
+    std::chrono::nanoseconds overrun{0};
+    for (int wake = 0; wake < 2000; ++wake) {
+        const microseconds late(wake % 10 == 9 ? 450 : 150);
+        if (wake >= 1000 && late > margin.margin()) overrun += late - margin.margin();
+        margin.note(late);
+    }
+    EXPECT_LT(overrun, 100 * microseconds(270) / 2) << "over the last 1000 wakes";
+    EXPECT_LE(margin.margin(), microseconds(450));
+}
+
+TEST(WakeMargin, StaysWithinBoundsAndSinksBackOnceWakesAreOnTime) {
+    WakeMargin margin;
+    margin.note(microseconds(-40));  // a poll that ended before its time
+    EXPECT_EQ(margin.margin().count(), 0);
+    margin.note(std::chrono::milliseconds(20));  // a machine busy elsewhere
+    EXPECT_EQ(margin.margin(), WakeMargin::kMost / 2);
+    for (int wake = 0; wake < 20; ++wake) margin.note(std::chrono::milliseconds(20));
+    EXPECT_LE(margin.margin(), WakeMargin::kMost);
+    EXPECT_GT(margin.margin(), WakeMargin::kMost * 9 / 10);
+    for (int wake = 0; wake < 300; ++wake) margin.note(microseconds(50));
+    EXPECT_LT(margin.margin(), microseconds(60));
+    EXPECT_GE(margin.margin(), microseconds(50));
 }
 
 }  // namespace
