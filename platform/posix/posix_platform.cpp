@@ -161,13 +161,14 @@ void pauseAtStartWindowIfAsked() {
 
 void PosixPlatform::sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
                                   const std::function<void(short revents)>& onConnection) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline = pauseDebt_.endOf(std::chrono::steady_clock::now(), std::chrono::milliseconds(milliseconds));
     endOnSignal(sink);
     pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {connectionFd, POLLIN, 0}};
     pollUntil(deadline, fds, [&] {
         endOnSignal(sink);
         if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) onConnection(fds[1].revents);
     });
+    pauseDebt_.ended(deadline, std::chrono::steady_clock::now());
 }
 
 }  // namespace love::platform::posix

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/pause_debt.h"
 
 namespace love::platform::posix {
 
@@ -60,14 +61,16 @@ protected:
     // When a termination signal has come: ends the program with 128 + its number, through the
     // sink (which does not return) or else at once.
     void endOnSignal(EventSink* sink);
-    // Waits this long without dispatching anything; ends on a termination signal, and calls
-    // onConnection with poll()'s revents whenever connectionFd has input or hangs up, so that a
-    // connection that goes away is noticed within the wait.
+    // Waits this long, less what earlier pauses in a row ran over (PauseDebt), without dispatching
+    // anything; ends on a termination signal, and calls onConnection with poll()'s revents whenever
+    // connectionFd has input or hangs up, so that a connection that goes away is noticed within
+    // the wait.
     void sleepWatching(std::uint32_t milliseconds, EventSink* sink, int connectionFd,
                        const std::function<void(short revents)>& onConnection);
 
 private:
     SignalPipe signals_;
+    PauseDebt pauseDebt_;
 };
 
 }  // namespace love::platform::posix
