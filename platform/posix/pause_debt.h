@@ -14,8 +14,6 @@ class PauseDebt {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A pause pays at most half its length, so that it still paces what follows it.
-    static constexpr int kLargestShareOfAPause = 2;
     // No more is owed than this: a process stopped and continued (Ctrl+Z) would otherwise cut
     // every pause after it short.
     static constexpr std::chrono::milliseconds kMostOwed{50};
@@ -25,7 +23,8 @@ public:
     // When a pause of this length that begins now is to end.
     Clock::time_point endOf(Clock::time_point begin, std::chrono::nanoseconds length) {
         if (begin - lastEnd_ > kForgottenAfter) owed_ = {};
-        const std::chrono::nanoseconds paid = std::min(owed_, length / kLargestShareOfAPause);
+        // At most half the pause, so that it still paces what follows it.
+        const std::chrono::nanoseconds paid = std::min(owed_, length / 2);
         owed_ -= paid;
         return begin + length - paid;
     }
